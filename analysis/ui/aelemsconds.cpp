@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "display/screenfit.h"
 #include "ui_aelemsconds.h"
 
 namespace {
@@ -29,6 +30,8 @@ void setField(QLineEdit *edit, double v)
 AElemsConds::AElemsConds(QWidget *parent) : QFrame(parent), ui(new Ui::AElemsConds)
 {
     ui->setupUi(this);
+    for (QLineEdit *e : {ui->BGVDMut, ui->BGVDMutR, ui->BGVDE, ui->BGVROI, ui->BGVNROI})
+        widenForTexts(e, WidestText::number());
 }
 
 AElemsConds::~AElemsConds()

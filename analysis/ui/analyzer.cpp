@@ -180,6 +180,24 @@ Analyzer::Analyzer(QWidget *parent)
     widenForTexts(ui->DispZansa, WidestText::number());
     widenForTexts(ui->DispDEdge, WidestText::energy());
     widenForTexts(ui->ElemsCorrelation, WidestText::ratio());
+    // The fields typed in hold their numbers whole; only the file and
+    // element names give up width when the window is narrow.
+    const QStringList energy = WidestText::energy();
+    const QStringList number = WidestText::number();
+    const QPair<const char *, QStringList> typed[] = {
+        {"LCFRange1", energy},          {"LCFRange2", energy},
+        {"DEdgeCWStepAt", energy},      {"DEdgeCWStepWeV", energy},
+        {"DEdgeCWStepDEeV", energy},    {"DEdgeCWFullRangeEV", energy},
+        {"DEdgeCWInitDEeV", energy},    {"DEdgeCWMinDEeV", energy},
+        {"DMutScaleMin", number},       {"DMutScaleMax", number},
+        {"RatioScaleMin", number},      {"RatioScaleMax", number},
+        {"RAAtEV", energy},             {"RAFactor", number},
+        {"CorTh", WidestText::ratio()}};
+    for (const auto &field : typed) {
+        // The classic form lacks the search and step fields.
+        if (auto *edit = findChild<QLineEdit *>(QLatin1String(field.first)))
+            widenForTexts(edit, field.second);
+    }
     fitToScreen(this);
     fitToScreen(view);
 }

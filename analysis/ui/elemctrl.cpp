@@ -38,7 +38,7 @@ ElemCtrl::ElemCtrl(QWidget *parent)
     // Every field holds the widest value it shows.
     widenForTexts(ui->Name, {"Mo-LIII"});
     widenForTexts(ui->No, {"888"});
-    for (QLineEdit *e : {ui->Eng, ui->PrePostDE, ui->DE, ui->ROIs, ui->ROIe, ui->ThDMut})
+    for (QLineEdit *e : {ui->Eng, ui->PrePostDE, ui->Th, ui->DE, ui->ROIs, ui->ROIe, ui->ThDMut})
         widenForTexts(e, WidestText::energy());
     widenForTexts(ui->DMuT, WidestText::number());
     widenForTexts(ui->Ratio, WidestText::ratio());
