@@ -10,9 +10,14 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+QSize laptopRoom()
+{
+    return QSize(1366 - 10, 728 - 32);
+}
+
 QStringList windowsTooLarge()
 {
-    const QSize room(1366 - 10, 728 - 32);
+    const QSize room = laptopRoom();
     QStringList large;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QFileDialog *>(w) || qobject_cast<QMenu *>(w) || w->windowType() == Qt::ToolTip

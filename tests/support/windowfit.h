@@ -3,13 +3,17 @@
 
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QStringList>
 
 class QWidget;
 
+// The inside of a window on a 1366 x 768 screen: 1366 x 728 under a panel,
+// less a window frame.
+QSize laptopRoom();
+
 // Every top-level window but Qt's file dialogs and menus, each shown, whose
-// smallest size or whose size does not fit the inside of a window on a
-// 1366 x 768 screen (1366 x 728 under a panel, less a window frame), as
+// smallest size or whose size does not fit laptopRoom(), as
 // "title (class): w x h".
 QStringList windowsTooLarge();
 
