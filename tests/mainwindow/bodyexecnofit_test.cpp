@@ -20,10 +20,12 @@
 #include "calibration/ui/calibctrl.h"
 #include "core/cmdid.h"
 #include "display/imgdispa.h"
+#include "imagedata/loadtiff.h"
 #include "imagedata/tiffdata.h"
 #include "mainwindow/body.h"
 #include "support/batchwindow.h"
 #include "support/heldworker.h"
+#include "support/imagefixtures.h"
 #include "support/ironmix.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
@@ -274,6 +276,88 @@ TEST_P(RefusedWithoutI1, KeepsEveryMap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RefusedWithoutI1, ::testing::Range(0, 4));
+
+// What the frames a loader reads may take (0: no limit of its own).
+void limitLoader(LoadTiff *loader, qint64 bytes)
+{
+    QMetaObject::invokeMethod(
+        loader, [loader, bytes] { loader->setMemoryLimit(bytes); }, Qt::BlockingQueuedConnection);
+}
+
+// A stack that memory cut short (here every file refused by a limit) is no
+// stack to analyse: a run over it changes nothing (maps, fields, the point
+// spectrum's fit) and says once, naming the stack, why; I0 only while Use I0
+// is checked. A new whole load of the stack lifts the refusal.
+class RefusedOverAnIncompleteStack : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(RefusedOverAnIncompleteStack, ChangesNothingUntilAWholeLoad)
+{
+    const int id = ids[GetParam()];
+    const bool calib = id == EX_calib_exec;
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    Analyzer *an = body.analysisWindow();
+    ASSERT_NO_FATAL_FAILURE(
+        loadMix(body, batch, files, QStringList(setUps[GetParam()]) << "saveDataCfg_save_as_text"));
+    const auto save = [&](const QString &name) {
+        return calib ? "calib_save_map " + files.path(name + ".emp") : "save_data " + files.path(name);
+    };
+    QStringList i0;
+    for (int k = 0; k < 3; k++)
+        i0 << files.write(QString("i0_%1.tif").arg(k),
+                          ImageFixtures::tiff(W, H, QVector<quint16>(W * H, quint16(1000 + k))));
+    ASSERT_TRUE(batch.runs({"move_position 3 2", execs[GetParam()], save("made")}));
+    const QStringList made = files.savedMap("made");
+    ASSERT_GT(made.size(), H) << made.join('\n').toStdString();
+    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow()) : an;
+    QLabel *note = window->findChild<QLabel *>("RunNote");
+    const auto fields = [&] {
+        return calib ? textsIn(window, {"DEMin", "DEMax", "DEAvr", "DESigma"})
+                     : textsIn(an->refs[0], {"R", "T"}) + textsIn(an, {"DispZansa", "DispDEdge"})
+                           + textsIn(an->elems.value(0), {"DMuT", "Ratio"});
+    };
+    const QStringList shown = fields();
+    QList<int> done;
+    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
+
+    limitLoader(body.i0LoadWorker(), 1);
+    limitLoader(body.i1LoadWorker(), 1);
+    const QString lacksI0 = "The I0 stack is incomplete: 3 of 3 images were left out (memory)";
+    const QString lacksI1 = "The I1 stack is incomplete: 2 of 2 images were left out (memory)";
+    ASSERT_TRUE(batch.runs({"Use_I0 1", "load_I0_files NEW " + i0.join(' '), "move_position 2 1",
+                            execs[GetParam()], save("afterI0")}));
+    EXPECT_EQ(batch.log().count("I0 stack: 3 of 3 images were left out (memory)"), 1);
+    EXPECT_EQ(batch.log().split('\n').count(lacksI0), 1) << batch.log().toStdString();
+    EXPECT_EQ(note->text().toStdString(), lacksI0.toStdString());
+    EXPECT_EQ(done.count(id), 1);
+    EXPECT_EQ(files.savedMap("afterI0"), made);
+    EXPECT_EQ(fields(), shown);
+
+    // Without I0 the I0 stack is not read; an I1 load cut short refuses again.
+    ASSERT_TRUE(batch.runs({"Use_I0 0", "load_I1_files ADD " + i0.mid(1).join(' '),
+                            execs[GetParam()], save("afterI1")}));
+    EXPECT_EQ(batch.log().split('\n').count(lacksI1), 1) << batch.log().toStdString();
+    EXPECT_EQ(note->text().toStdString(), lacksI1.toStdString());
+    EXPECT_EQ(files.savedMap("afterI1"), made);
+    EXPECT_EQ(fields(), shown);
+
+    // The I1 stack anew, and I0 loaded whole: the run goes.
+    limitLoader(body.i0LoadWorker(), 0);
+    ASSERT_TRUE(batch.runs({"clear_I1_files"}));
+    ASSERT_NO_FATAL_FAILURE(loadMix(body, batch, files));
+    ASSERT_TRUE(batch.runs({"Use_I0 1", "load_I0_files NEW " + i0.join(' '), execs[GetParam()],
+                            save("whole")}));
+    EXPECT_EQ(body.i0Stack().size(), 3);
+    EXPECT_EQ(batch.log().count(" stack is incomplete"), 2);
+    EXPECT_EQ(done.count(id), 3);
+    EXPECT_NE(note->text().toStdString(), lacksI0.toStdString());
+    EXPECT_GT(files.savedMap("whole").size(), H);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RefusedOverAnIncompleteStack, ::testing::Range(0, 4));
 
 // After an element run refused off the image, a new correlation threshold
 // writes nothing into the correlation maps: their saves refuse with the
