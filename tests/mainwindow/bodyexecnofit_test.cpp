@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
@@ -146,6 +147,39 @@ const QStringList setUps[] = {{"analyzer_select_image 0"},
                                "analyzer_elems_select_disp_mode 0"},
                               {"analyzer_select_image 4"},
                               {}};
+
+// A plain click on the image leaves an area of no size: the runs then
+// refused say the area is empty, in the batch log, below Analyze and in the
+// calibration window; an area off the image still lies outside it.
+TEST(ExecNoFit, PlainClickLeavesAnEmptyArea)
+{
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    DebugCapture log;
+    ASSERT_NO_FATAL_FAILURE(loadMix(body, batch, files, {"analyzer_select_image 0"}));
+    body.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
+    QTest::mouseClick(body.imageView(), Qt::LeftButton, {}, body.imageView()->rect().center());
+    const auto notes = [&] {
+        return QStringList{body.analysisWindow()->findChild<QLabel *>("RunNote")->text(),
+                           body.calibrationWindow()->findChild<QLabel *>("RunNote")->text()};
+    };
+    const QStringList runs{"analyzer_exec_LCF", "calib_exec"};
+    ASSERT_TRUE(batch.runs(runs));
+    const QString empty = "The analysis area is empty";
+    EXPECT_EQ(batch.log().split('\n').count(empty), 2) << batch.log().toStdString();
+    EXPECT_EQ(notes(), QStringList({empty, empty}));
+    EXPECT_TRUE(log.contains("2da: The analysis area is empty; nothing is analysed"));
+    EXPECT_TRUE(log.contains("Calibration: the area is empty"));
+    EXPECT_FALSE(log.contains("outside the image"));
+
+    ASSERT_TRUE(batch.runs(QStringList{"select_region 40 0 50 4"} + runs));
+    const QString outside = "The analysis area lies outside the image";
+    EXPECT_EQ(batch.log().split('\n').count(outside), 2) << batch.log().toStdString();
+    EXPECT_EQ(notes(), QStringList({outside, outside}));
+    EXPECT_TRUE(log.contains("Calibration: the area lies outside the image"));
+}
 
 // A run refused before its first box (its area wholly off the image) ends
 // as one in which every box failed: one line says why, the window shows no
