@@ -4,6 +4,7 @@
 // window, interpreter thread and main window.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include "analysis/analyzeproc.h"
 #include "analysis/ui/analyzer.h"
@@ -180,6 +183,90 @@ TEST(ExecNoFit, PlainClickLeavesAnEmptyArea)
     EXPECT_EQ(notes(), QStringList({outside, outside}));
     EXPECT_TRUE(log.contains("Calibration: the area lies outside the image"));
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_IN_SANITIZER_BUILDS() GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a data limit"
+#else
+#define SKIP_IN_SANITIZER_BUILDS()
+#endif
+
+// Bytes of private writable memory this process holds (VmData).
+qint64 dataBytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmData:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Runs the lines with this process's data limited to what it holds and
+// room more bytes; the limit is lifted after.
+bool runsLimited(BatchWindow &batch, const QStringList &lines, qint64 room)
+{
+    struct rlimit was;
+    if (getrlimit(RLIMIT_DATA, &was) != 0)
+        return false;
+    // What the allocator keeps free would serve the run without a limit.
+    malloc_trim(0);
+    const struct rlimit tight = {rlim_t(dataBytes() + room), was.rlim_max};
+    if (setrlimit(RLIMIT_DATA, &tight) != 0)
+        return false;
+    const bool ran = batch.runs(lines);
+    setrlimit(RLIMIT_DATA, &was);
+    return ran;
+}
+
+// A run that memory cut short fails: one line says so, in the batch log and
+// its window, its maps hold no data and nothing is saved from them, with
+// that line as the reason. Run again with the memory, it saves its map.
+class CutShortForMemory : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CutShortForMemory, SavesNothingAndSaysWhy)
+{
+    SKIP_IN_SANITIZER_BUILDS();
+    const int id = ids[GetParam()];
+    const bool calib = id == EX_calib_exec;
+    const int side = 256;
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    const IronMix mix(files, 30, E0, DE * 100 / 30);
+    ASSERT_TRUE(mix.ok());
+    ASSERT_TRUE(batch.runs(mix.setUpLines() << setUps[GetParam()] << "saveDataCfg_save_as_text"));
+    const QVector<TiffData *> frames = mix.frames(side, side);
+    for (int i = 0; i < frames.size(); i++)
+        body.loadedI1(frames[i], i);
+    body.finishedLoadI1Files();
+    const auto run = [&](const QString &name) {
+        return QStringList{QString("select_region 0 0 %1 %1").arg(side), execs[GetParam()],
+                           calib ? "calib_save_map " + files.path(name + ".emp")
+                                 : "save_data " + files.path(name)};
+    };
+    QList<int> done;
+    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
+    // Room for the run's small allocations, not for its maps.
+    ASSERT_TRUE(runsLimited(batch, run("short"), calib ? 256 << 10 : 1 << 20));
+    const QString why = "Not enough memory: the run ended early, its maps lack the rest";
+    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow())
+                            : static_cast<QWidget *>(body.analysisWindow());
+    EXPECT_EQ(batch.log().split('\n').count(why), 1) << batch.log().toStdString();
+    EXPECT_EQ(batch.log().count("nothing is saved: " + why), 1) << batch.log().toStdString();
+    EXPECT_EQ(window->findChild<QLabel *>("RunNote")->text().toStdString(), why.toStdString());
+    EXPECT_EQ(done.count(id), 1);
+    EXPECT_EQ(files.savedMap("short").value(0).toStdString(), "0 files named short");
+
+    ASSERT_TRUE(batch.runs(run("whole")));
+    EXPECT_GT(files.savedMap("whole").size(), calib ? side : side * side);
+    EXPECT_EQ(window->findChild<QLabel *>("RunNote")->text().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CutShortForMemory, ::testing::Range(0, 4));
 
 // A run refused before its first box (its area wholly off the image) ends
 // as one in which every box failed: one line says why, the window shows no
