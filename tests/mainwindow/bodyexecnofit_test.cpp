@@ -4,7 +4,6 @@
 // window, interpreter thread and main window.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,8 +12,6 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include "analysis/analyzeproc.h"
 #include "analysis/ui/analyzer.h"
@@ -28,6 +25,7 @@
 #include "imagedata/tiffdata.h"
 #include "mainwindow/body.h"
 #include "support/batchwindow.h"
+#include "support/datalimit.h"
 #include "support/heldworker.h"
 #include "support/imagefixtures.h"
 #include "support/ironmix.h"
@@ -184,42 +182,6 @@ TEST(ExecNoFit, PlainClickLeavesAnEmptyArea)
     EXPECT_TRUE(log.contains("Calibration: the area lies outside the image"));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_IN_SANITIZER_BUILDS() GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a data limit"
-#else
-#define SKIP_IN_SANITIZER_BUILDS()
-#endif
-
-// Bytes of private writable memory this process holds (VmData).
-qint64 dataBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Runs the lines with this process's data limited to what it holds and
-// room more bytes; the limit is lifted after.
-bool runsLimited(BatchWindow &batch, const QStringList &lines, qint64 room)
-{
-    struct rlimit was;
-    if (getrlimit(RLIMIT_DATA, &was) != 0)
-        return false;
-    // What the allocator keeps free would serve the run without a limit.
-    malloc_trim(0);
-    const struct rlimit tight = {rlim_t(dataBytes() + room), was.rlim_max};
-    if (setrlimit(RLIMIT_DATA, &tight) != 0)
-        return false;
-    const bool ran = batch.runs(lines);
-    setrlimit(RLIMIT_DATA, &was);
-    return ran;
-}
-
 // A run that memory cut short fails: one line says so, in the batch log and
 // its window, its maps hold no data and nothing is saved from them, with
 // that line as the reason. Run again with the memory, it saves its map.
@@ -250,8 +212,9 @@ TEST_P(CutShortForMemory, SavesNothingAndSaysWhy)
     };
     QList<int> done;
     QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
-    // Room for the run's small allocations, not for its maps.
-    ASSERT_TRUE(runsLimited(batch, run("short"), calib ? 256 << 10 : 1 << 20));
+    // Room for the run's small allocations, not for its maps (of 512 kB each).
+    const bool fewMaps = calib || id == EX_analyzer_exec_ra;
+    ASSERT_TRUE(runsLimited(batch, run("short"), fewMaps ? 256 << 10 : 1 << 20));
     const QString why = "Not enough memory: the run ended early, its maps lack the rest";
     QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow())
                             : static_cast<QWidget *>(body.analysisWindow());
