@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/resource.h>
 
+#include "support/datalimit.h"
 #include "support/imagefixtures.h"
 #include "support/testfiles.h"
 #include "support/timing.h"
@@ -178,12 +179,6 @@ void runAll(const TestFiles &files, std::vector<std::unique_ptr<LimitedRun>> &ru
         EXPECT_TRUE(r.process.exitCode() == 0 || r.process.exitCode() == 1) << r.what();
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_IN_SANITIZER_BUILDS() GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a data limit"
-#else
-#define SKIP_IN_SANITIZER_BUILDS()
-#endif
 
 TEST(DataLimit, RunsThatRunShortEndAndSayWhere)
 {

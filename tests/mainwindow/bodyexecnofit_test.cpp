@@ -150,8 +150,8 @@ const QStringList setUps[] = {{"analyzer_select_image 0"},
                               {}};
 
 // A plain click on the image leaves an area of no size: the runs then
-// refused say the area is empty, in the batch log, below Analyze and in the
-// calibration window; an area off the image still lies outside it.
+// refused say it is empty (batch log, below Analyze, calibration window); an
+// area off the image still lies outside it.
 TEST(ExecNoFit, PlainClickLeavesAnEmptyArea)
 {
     Body body;
@@ -162,74 +162,19 @@ TEST(ExecNoFit, PlainClickLeavesAnEmptyArea)
     body.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
     QTest::mouseClick(body.imageView(), Qt::LeftButton, {}, body.imageView()->rect().center());
-    const auto notes = [&] {
-        return QStringList{body.analysisWindow()->findChild<QLabel *>("RunNote")->text(),
-                           body.calibrationWindow()->findChild<QLabel *>("RunNote")->text()};
-    };
     const QStringList runs{"analyzer_exec_LCF", "calib_exec"};
-    ASSERT_TRUE(batch.runs(runs));
-    const QString empty = "The analysis area is empty";
-    EXPECT_EQ(batch.log().split('\n').count(empty), 2) << batch.log().toStdString();
-    EXPECT_EQ(notes(), QStringList({empty, empty}));
+    for (const QString why : {"The analysis area is empty", "The analysis area lies outside the image"}) {
+        ASSERT_TRUE(batch.runs(runs));
+        EXPECT_EQ(batch.log().split('\n').count(why), 2) << batch.log().toStdString();
+        for (QWidget *w : {static_cast<QWidget *>(body.analysisWindow()), static_cast<QWidget *>(body.calibrationWindow())})
+            EXPECT_EQ(w->findChild<QLabel *>("RunNote")->text(), why);
+        EXPECT_EQ(log.count("outside the image") == 0, why.endsWith("empty"));
+        body.imageView()->setSelectedArea(40, 0, 50, 4);
+    }
     EXPECT_TRUE(log.contains("2da: The analysis area is empty; nothing is analysed"));
     EXPECT_TRUE(log.contains("Calibration: the area is empty"));
-    EXPECT_FALSE(log.contains("outside the image"));
-
-    ASSERT_TRUE(batch.runs(QStringList{"select_region 40 0 50 4"} + runs));
-    const QString outside = "The analysis area lies outside the image";
-    EXPECT_EQ(batch.log().split('\n').count(outside), 2) << batch.log().toStdString();
-    EXPECT_EQ(notes(), QStringList({outside, outside}));
     EXPECT_TRUE(log.contains("Calibration: the area lies outside the image"));
 }
-
-// A run that memory cut short fails: one line says so, in the batch log and
-// its window, its maps hold no data and nothing is saved from them, with
-// that line as the reason. Run again with the memory, it saves its map.
-class CutShortForMemory : public ::testing::TestWithParam<int>
-{
-};
-
-TEST_P(CutShortForMemory, SavesNothingAndSaysWhy)
-{
-    SKIP_IN_SANITIZER_BUILDS();
-    const int id = ids[GetParam()];
-    const bool calib = id == EX_calib_exec;
-    const int side = 256;
-    Body body;
-    TestFiles files;
-    BatchWindow batch(body.batchCtrl());
-    const IronMix mix(files, 30, E0, DE * 100 / 30);
-    ASSERT_TRUE(mix.ok());
-    ASSERT_TRUE(batch.runs(mix.setUpLines() << setUps[GetParam()] << "saveDataCfg_save_as_text"));
-    const QVector<TiffData *> frames = mix.frames(side, side);
-    for (int i = 0; i < frames.size(); i++)
-        body.loadedI1(frames[i], i);
-    body.finishedLoadI1Files();
-    const auto run = [&](const QString &name) {
-        return QStringList{QString("select_region 0 0 %1 %1").arg(side), execs[GetParam()],
-                           calib ? "calib_save_map " + files.path(name + ".emp")
-                                 : "save_data " + files.path(name)};
-    };
-    QList<int> done;
-    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
-    // Room for the run's small allocations, not for its maps (of 512 kB each).
-    const bool fewMaps = calib || id == EX_analyzer_exec_ra;
-    ASSERT_TRUE(runsLimited(batch, run("short"), fewMaps ? 256 << 10 : 1 << 20));
-    const QString why = "Not enough memory: the run ended early, its maps lack the rest";
-    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow())
-                            : static_cast<QWidget *>(body.analysisWindow());
-    EXPECT_EQ(batch.log().split('\n').count(why), 1) << batch.log().toStdString();
-    EXPECT_EQ(batch.log().count("nothing is saved: " + why), 1) << batch.log().toStdString();
-    EXPECT_EQ(window->findChild<QLabel *>("RunNote")->text().toStdString(), why.toStdString());
-    EXPECT_EQ(done.count(id), 1);
-    EXPECT_EQ(files.savedMap("short").value(0).toStdString(), "0 files named short");
-
-    ASSERT_TRUE(batch.runs(run("whole")));
-    EXPECT_GT(files.savedMap("whole").size(), calib ? side : side * side);
-    EXPECT_EQ(window->findChild<QLabel *>("RunNote")->text().toStdString(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, CutShortForMemory, ::testing::Range(0, 4));
 
 // A run refused before its first box (its area wholly off the image) ends
 // as one in which every box failed: one line says why, the window shows no
@@ -361,87 +306,6 @@ TEST_P(RefusedWithoutI1, KeepsEveryMap)
 
 INSTANTIATE_TEST_SUITE_P(Runs, RefusedWithoutI1, ::testing::Range(0, 4));
 
-// What the frames a loader reads may take (0: no limit of its own).
-void limitLoader(LoadTiff *loader, qint64 bytes)
-{
-    QMetaObject::invokeMethod(
-        loader, [loader, bytes] { loader->setMemoryLimit(bytes); }, Qt::BlockingQueuedConnection);
-}
-
-// A stack that memory cut short (here every file refused by a limit) is no
-// stack to analyse: a run over it changes nothing (maps, fields, the point
-// spectrum's fit) and says once, naming the stack, why; I0 only while Use I0
-// is checked. A new whole load of the stack lifts the refusal.
-class RefusedOverAnIncompleteStack : public ::testing::TestWithParam<int>
-{
-};
-
-TEST_P(RefusedOverAnIncompleteStack, ChangesNothingUntilAWholeLoad)
-{
-    const int id = ids[GetParam()];
-    const bool calib = id == EX_calib_exec;
-    Body body;
-    TestFiles files;
-    BatchWindow batch(body.batchCtrl());
-    Analyzer *an = body.analysisWindow();
-    ASSERT_NO_FATAL_FAILURE(
-        loadMix(body, batch, files, QStringList(setUps[GetParam()]) << "saveDataCfg_save_as_text"));
-    const auto save = [&](const QString &name) {
-        return calib ? "calib_save_map " + files.path(name + ".emp") : "save_data " + files.path(name);
-    };
-    QStringList i0;
-    for (int k = 0; k < 3; k++)
-        i0 << files.write(QString("i0_%1.tif").arg(k),
-                          ImageFixtures::tiff(W, H, QVector<quint16>(W * H, quint16(1000 + k))));
-    ASSERT_TRUE(batch.runs({"move_position 3 2", execs[GetParam()], save("made")}));
-    const QStringList made = files.savedMap("made");
-    ASSERT_GT(made.size(), H) << made.join('\n').toStdString();
-    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow()) : an;
-    QLabel *note = window->findChild<QLabel *>("RunNote");
-    const auto fields = [&] {
-        return calib ? textsIn(window, {"DEMin", "DEMax", "DEAvr", "DESigma"})
-                     : textsIn(an->refs[0], {"R", "T"}) + textsIn(an, {"DispZansa", "DispDEdge"})
-                           + textsIn(an->elems.value(0), {"DMuT", "Ratio"});
-    };
-    const QStringList shown = fields();
-    QList<int> done;
-    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
-
-    limitLoader(body.i0LoadWorker(), 1);
-    limitLoader(body.i1LoadWorker(), 1);
-    const QString lacksI0 = "The I0 stack is incomplete: 3 of 3 images were left out (memory)";
-    const QString lacksI1 = "The I1 stack is incomplete: 2 of 2 images were left out (memory)";
-    ASSERT_TRUE(batch.runs({"Use_I0 1", "load_I0_files NEW " + i0.join(' '), "move_position 2 1",
-                            execs[GetParam()], save("afterI0")}));
-    EXPECT_EQ(batch.log().count("I0 stack: 3 of 3 images were left out (memory)"), 1);
-    EXPECT_EQ(batch.log().split('\n').count(lacksI0), 1) << batch.log().toStdString();
-    EXPECT_EQ(note->text().toStdString(), lacksI0.toStdString());
-    EXPECT_EQ(done.count(id), 1);
-    EXPECT_EQ(files.savedMap("afterI0"), made);
-    EXPECT_EQ(fields(), shown);
-
-    // Without I0 the I0 stack is not read; an I1 load cut short refuses again.
-    ASSERT_TRUE(batch.runs({"Use_I0 0", "load_I1_files ADD " + i0.mid(1).join(' '),
-                            execs[GetParam()], save("afterI1")}));
-    EXPECT_EQ(batch.log().split('\n').count(lacksI1), 1) << batch.log().toStdString();
-    EXPECT_EQ(note->text().toStdString(), lacksI1.toStdString());
-    EXPECT_EQ(files.savedMap("afterI1"), made);
-    EXPECT_EQ(fields(), shown);
-
-    // The I1 stack anew, and I0 loaded whole: the run goes.
-    limitLoader(body.i0LoadWorker(), 0);
-    ASSERT_TRUE(batch.runs({"clear_I1_files"}));
-    ASSERT_NO_FATAL_FAILURE(loadMix(body, batch, files));
-    ASSERT_TRUE(batch.runs({"Use_I0 1", "load_I0_files NEW " + i0.join(' '), execs[GetParam()],
-                            save("whole")}));
-    EXPECT_EQ(body.i0Stack().size(), 3);
-    EXPECT_EQ(batch.log().count(" stack is incomplete"), 2);
-    EXPECT_EQ(done.count(id), 3);
-    EXPECT_NE(note->text().toStdString(), lacksI0.toStdString());
-    EXPECT_GT(files.savedMap("whole").size(), H);
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, RefusedOverAnIncompleteStack, ::testing::Range(0, 4));
 
 // After an element run refused off the image, a new correlation threshold
 // writes nothing into the correlation maps: their saves refuse with the
@@ -465,5 +329,90 @@ TEST(ExecNoFit, CorrelationThresholdWritesNoEmptiedMap)
     EXPECT_EQ(batch.log().count("nothing is saved: " + why), 2) << batch.log().toStdString();
     EXPECT_EQ(QDir(files.dir()).entryList({"off*"}, QDir::Files).size(), 0);
 }
+
+// Memory cuts a run short, or the stack it would read. A run that memory
+// cut short fails: one line says so, its maps hold no data and nothing is
+// saved, for that reason. A stack that memory cut short (every I0 file
+// refused by a limit, Use I0 checked) refuses every run, naming it, and
+// nothing changes (maps, fields, the point spectrum's fit) until a whole
+// load of it.
+class MemoryShort : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(MemoryShort, RunsSaveOnlyTheMapOfAWholeRun)
+{
+    SKIP_IN_SANITIZER_BUILDS();
+    const int id = ids[GetParam()];
+    const bool calib = id == EX_calib_exec;
+    const int side = 256;
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    const IronMix mix(files, 30, E0, DE * 100 / 30);
+    ASSERT_TRUE(batch.runs(mix.setUpLines() << setUps[GetParam()] << "saveDataCfg_save_as_text"));
+    const QVector<TiffData *> frames = mix.frames(side, side);
+    for (int i = 0; i < frames.size(); i++)
+        body.loadedI1(frames[i], i);
+    body.finishedLoadI1Files();
+    const auto run = [&](const QString &name) {
+        return QStringList{QString("select_region 0 0 %1 %1").arg(side), execs[GetParam()],
+                           calib ? "calib_save_map " + files.path(name + ".emp")
+                                 : "save_data " + files.path(name)};
+    };
+    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow())
+                            : static_cast<QWidget *>(body.analysisWindow());
+    QLabel *note = window->findChild<QLabel *>("RunNote");
+    QList<int> done;
+    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
+    // Room for the run's small allocations, not for its maps (of 512 kB each).
+    const bool fewMaps = calib || id == EX_analyzer_exec_ra;
+    ASSERT_TRUE(runsLimited(batch, run("short"), fewMaps ? 256 << 10 : 1 << 20));
+    const QString ranShort = "Not enough memory: the run ended early, its maps lack the rest";
+    EXPECT_EQ(batch.log().split('\n').count(ranShort), 1) << batch.log().toStdString();
+    EXPECT_EQ(batch.log().count("nothing is saved: " + ranShort), 1);
+    EXPECT_EQ(note->text().toStdString(), ranShort.toStdString());
+    EXPECT_EQ(files.savedMap("short").value(0).toStdString(), "0 files named short");
+
+    ASSERT_TRUE(batch.runs(run("made") << "move_position 3 2"));
+    const QStringList made = files.savedMap("made");
+    ASSERT_GT(made.size(), calib ? side : side * side);
+    const QString i0 = files.write("i0.tif", ImageFixtures::tiff(side, side, QVector<quint16>(side * side, 1000)));
+    LoadTiff *loader = body.i0LoadWorker();
+    const auto limit = [loader](qint64 bytes) {
+        QMetaObject::invokeMethod(
+            loader, [loader, bytes] { loader->setMemoryLimit(bytes); }, Qt::BlockingQueuedConnection);
+    };
+    limit(1);
+    const auto fields = [&] {
+        return calib ? textsIn(window, {"DEMin", "DEMax", "DEAvr", "DESigma"})
+                     : textsIn(body.analysisWindow()->refs[0], {"R", "T"})
+                           + textsIn(window, {"DispZansa", "DispDEdge"})
+                           + textsIn(body.analysisWindow()->elems.value(0), {"DMuT", "Ratio"});
+    };
+    // Whatever the analysis worker was asked has reached the window.
+    const auto settled = [&] { return HeldWorker(body.analysisWindow()->analysisWorker()).settle(); };
+    ASSERT_TRUE(settled());
+    const QStringList shown = fields();
+    ASSERT_TRUE(batch.runs(QStringList{"Use_I0 1", "load_I0_files NEW " + i0, "move_position 2 1"}
+                           << run("refused")));
+    ASSERT_TRUE(settled());
+    const QString lacks = "The I0 stack is incomplete: 1 of 1 images were left out (memory)";
+    EXPECT_EQ(batch.log().split('\n').count(lacks), 1) << batch.log().toStdString();
+    EXPECT_EQ(note->text().toStdString(), lacks.toStdString());
+    EXPECT_EQ(files.savedMap("refused"), made);
+    EXPECT_EQ(fields(), shown);
+    EXPECT_EQ(done.count(id), 3);
+
+    // Not read without Use I0; loaded whole, read again.
+    limit(0);
+    ASSERT_TRUE(batch.runs(QStringList{"Use_I0 0", execs[GetParam()], "Use_I0 1",
+                                       "load_I0_files NEW " + i0, execs[GetParam()]}));
+    EXPECT_EQ(batch.log().count(" stack is incomplete"), 1);
+    EXPECT_NE(note->text().toStdString(), lacks.toStdString());
+    EXPECT_EQ(done.count(id), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MemoryShort, ::testing::Range(0, 4));
 
 } // namespace

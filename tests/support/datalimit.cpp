@@ -6,9 +6,6 @@
 
 #include "batchwindow.h"
 
-namespace {
-
-// Bytes of private writable memory this process holds (VmData).
 qint64 dataBytes()
 {
     QFile status("/proc/self/status");
@@ -20,8 +17,6 @@ qint64 dataBytes()
     }
     return 0;
 }
-
-} // namespace
 
 bool runsLimited(BatchWindow &batch, const QStringList &lines, qint64 room)
 {

@@ -12,6 +12,9 @@ class BatchWindow;
 #define SKIP_IN_SANITIZER_BUILDS()
 #endif
 
+// Bytes of private writable memory this process holds (VmData), 0 unknown.
+qint64 dataBytes();
+
 // Runs the lines in the batch window with this process's data limited to
 // what it holds and room bytes more; the limit is lifted after. False when
 // the limit can't be set or the lines did not end.
