@@ -332,8 +332,8 @@ TEST(ExecNoFit, CorrelationThresholdWritesNoEmptiedMap)
 
 // Memory cuts a run short, or the stack it would read. A run that memory
 // cut short fails: one line says so, its maps hold no data and nothing is
-// saved, for that reason. A stack that memory cut short (every I0 file
-// refused by a limit, Use I0 checked) refuses every run, naming it, and
+// saved, for that reason. A stack that memory cut short (an I0 frame whose
+// read failed for memory, Use I0 checked) refuses every run, naming it, and
 // nothing changes (maps, fields, the point spectrum's fit) until a whole
 // load of it.
 class MemoryShort : public ::testing::TestWithParam<int>
@@ -377,13 +377,11 @@ TEST_P(MemoryShort, RunsSaveOnlyTheMapOfAWholeRun)
     ASSERT_TRUE(batch.runs(run("made") << "move_position 3 2"));
     const QStringList made = files.savedMap("made");
     ASSERT_GT(made.size(), calib ? side : side * side);
-    const QString i0 = files.write("i0.tif", ImageFixtures::tiff(side, side, QVector<quint16>(side * side, 1000)));
+    // 8 MB of pixels, which the loader admits and the data limit does not.
+    const QString i0 = files.write("i0.tif", ImageFixtures::tiff(2048, 2048, QVector<quint16>(2048 * 2048, 1000)));
     LoadTiff *loader = body.i0LoadWorker();
-    const auto limit = [loader](qint64 bytes) {
-        QMetaObject::invokeMethod(
-            loader, [loader, bytes] { loader->setMemoryLimit(bytes); }, Qt::BlockingQueuedConnection);
-    };
-    limit(1);
+    QMetaObject::invokeMethod(
+        loader, [loader] { loader->setMemoryLimit(qint64(1) << 30); }, Qt::BlockingQueuedConnection);
     const auto fields = [&] {
         return calib ? textsIn(window, {"DEMin", "DEMax", "DEAvr", "DESigma"})
                      : textsIn(body.analysisWindow()->refs[0], {"R", "T"})
@@ -394,8 +392,11 @@ TEST_P(MemoryShort, RunsSaveOnlyTheMapOfAWholeRun)
     const auto settled = [&] { return HeldWorker(body.analysisWindow()->analysisWorker()).settle(); };
     ASSERT_TRUE(settled());
     const QStringList shown = fields();
-    ASSERT_TRUE(batch.runs(QStringList{"Use_I0 1", "load_I0_files NEW " + i0, "move_position 2 1"}
-                           << run("refused")));
+    DebugCapture log;
+    ASSERT_TRUE(runsLimited(batch, {"Use_I0 1", "load_I0_files NEW " + i0}, 1 << 20));
+    EXPECT_EQ(log.count("Out of memory reading"), 1);
+    EXPECT_EQ(batch.log().count("I0 stack: 1 of 1 images were left out (memory)"), 1);
+    ASSERT_TRUE(batch.runs(QStringList{"move_position 2 1"} << run("refused")));
     ASSERT_TRUE(settled());
     const QString lacks = "The I0 stack is incomplete: 1 of 1 images were left out (memory)";
     EXPECT_EQ(batch.log().split('\n').count(lacks), 1) << batch.log().toStdString();
@@ -405,7 +406,6 @@ TEST_P(MemoryShort, RunsSaveOnlyTheMapOfAWholeRun)
     EXPECT_EQ(done.count(id), 3);
 
     // Not read without Use I0; loaded whole, read again.
-    limit(0);
     ASSERT_TRUE(batch.runs(QStringList{"Use_I0 0", execs[GetParam()], "Use_I0 1",
                                        "load_I0_files NEW " + i0, execs[GetParam()]}));
     EXPECT_EQ(batch.log().count(" stack is incomplete"), 1);

@@ -36,7 +36,6 @@
 #include "imagedata/ui/selectdatafilesadditionalsetup.h"
 #include "mainwindow/body.h"
 #include "support/batchwindow.h"
-#include "support/datalimit.h"
 #include "support/waitfor.h"
 #include "support/imagefixtures.h"
 #include "support/testfiles.h"
@@ -478,33 +477,6 @@ TEST_F(BodyStacks, StacksAreLoadedUpToTheMemoryAndNoFurther)
     EXPECT_EQ(batch.log().count("were left out"), 2) << batch.log().toStdString();
     EXPECT_EQ(batch.log().count("I0 stack: 3 of 5 images were left out (memory)"), 1);
     EXPECT_EQ(batch.log().count("I0 stack: 1 of 3 images were left out (memory)"), 1);
-}
-
-// Frames whose reads fail for memory (past the process's data limit, under
-// a loader limit that admits them) count in the load's line with those
-// refused; a run over the stack is refused, naming it.
-TEST_F(BodyStacks, ReadsThatFailForMemoryLeaveTheStackIncomplete)
-{
-    SKIP_IN_SANITIZER_BUILDS();
-    const QStringList small = stack("s", {8950, 8960}, {1, 2});
-    // 8 MB of pixels each.
-    const QString big[] = {frameFile("big", 8955, 1, 100, 2048, 2048),
-                           frameFile("big", 8965, 1, 100, 2048, 2048)};
-    LoadTiff *loader = body.i1LoadWorker();
-    QMetaObject::invokeMethod(
-        loader, [loader] { loader->setMemoryLimit(qint64(1) << 30); }, Qt::BlockingQueuedConnection);
-    BatchWindow batch(body.batchCtrl());
-    // Whatever a first load sets up is in place before the limit.
-    ASSERT_TRUE(batch.runs({"load_I1_files NEW " + small.join(' ')}));
-    DebugCapture log;
-    const QStringList files{small[0], big[0], small[1], big[1]};
-    ASSERT_TRUE(runsLimited(batch, {"load_I1_files NEW " + files.join(' ')}, 1 << 20));
-    ASSERT_TRUE(batch.runs({"calib_exec"}));
-    EXPECT_EQ(body.i1Stack().size(), 2);
-    EXPECT_EQ(log.count("Out of memory reading"), 2);
-    EXPECT_EQ(batch.log().count("I1 stack: 2 of 4 images were left out (memory)"), 1);
-    EXPECT_EQ(batch.log().count("The I1 stack is incomplete: 2 of 4 images were left out (memory)"), 1)
-        << batch.log().toStdString();
 }
 
 // Keys, a click in the groove and the wheel on the slider show the frame it
