@@ -25,7 +25,7 @@ struct FrameDecode
     }
     void run()
     {
-        frame = LoadTiff::readFrame(file, list.list(), scale, budget.get(), turn);
+        frame = LoadTiff::readFrame(file, list.list(), scale, budget.get(), turn, &forMemory);
         done.release();
     }
     // The frame, null when the file could not be read; waits for the decode.
@@ -44,6 +44,7 @@ struct FrameDecode
     const std::shared_ptr<TiffDataBudget> budget;
     const int turn;
     TiffData *frame = nullptr;
+    bool forMemory = false;
     QSemaphore done;
 };
 
@@ -142,10 +143,12 @@ void LoadTiff::treatParallel()
         frame->errPoints = holder;
         handOver(frame, d->index);
     }
+    if (frame != nullptr || !d->forMemory)
+        settled++;
 }
 
 TiffData *LoadTiff::readFrame(const QString &file, const ErrPoints *list, const ColorScale &scale,
-                              TiffDataBudget *budget, int turn)
+                              TiffDataBudget *budget, int turn, bool *forMemory)
 {
     // A file that can't be read still passes its turn on.
     TiffData *frame = new (std::nothrow) TiffData;
@@ -153,13 +156,25 @@ TiffData *LoadTiff::readFrame(const QString &file, const ErrPoints *list, const 
         qDebug() << "Out of memory reading" << file;
         if (budget)
             budget->pass(turn);
+        if (forMemory)
+            *forMemory = true;
         return nullptr;
     }
     frame->colorScale = scale;
     if (frame->load(file, list, budget, turn))
         return frame;
+    if (forMemory)
+        *forMemory = frame->failedForMemory();
     delete frame;
     return nullptr;
+}
+
+int LoadTiff::filesRead(const LoadJob &job)
+{
+    int n = 0;
+    for (int i = job.start; i >= 0 && i < job.files.size() - job.tail; i = nextIndex(job, i))
+        n += !(job.skipLive && isLive(job.files.at(i)));
+    return n;
 }
 
 void LoadTiff::handOver(TiffData *frame, int i)
@@ -225,6 +240,7 @@ void LoadTiff::beginJob()
     budget = std::make_shared<TiffDataBudget>(limit, held,
                                               free >= 0 ? TiffDataLimits::WorkBytesPerPixel : 0);
     index = queue.first().start;
+    settled = 0;
     launchIndex = index < queue.first().files.size() ? index : -1;
     emit jobStarted(queue.first().generation);
 }
@@ -263,13 +279,16 @@ void LoadTiff::treatStep()
             // skipped
         } else {
             TiffDataBudget *b = budget.get();
+            bool forMemory = false;
             TiffData *frame = readFrame(file, job.errPoints.list(), job.colorScale, b,
-                                        b ? b->nextTurn() : -1);
+                                        b ? b->nextTurn() : -1, &forMemory);
             if (frame != nullptr) {
                 // The job's copy goes with the job; the frame refers to its holder's list.
                 frame->errPoints = job.errPoints.holder();
                 handOver(frame, index);
             }
+            if (frame != nullptr || !forMemory)
+                settled++;
         }
         // Past the end of the list the job is over; the index never wraps round.
         index = int(qMin<qint64>(qint64(index) + step, n));
@@ -296,8 +315,10 @@ void LoadTiff::setMemoryLimit(qint64 bytes) { memoryLimit = qMax<qint64>(bytes, 
 
 void LoadTiff::finishJob()
 {
-    if (budget && budget->refusals() > 0)
-        emit leftOut(budget->refusals(), budget->turns());
+    // Every file not settled was refused, failed for memory or was not read.
+    const int files = filesRead(queue.first());
+    if (settled < files)
+        emit leftOut(files - settled, files);
     const EX_CMD_ID cmd = queue.first().cmd;
     queue.removeFirst();
     pending = queue.size();

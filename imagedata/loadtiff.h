@@ -76,9 +76,11 @@ public:
     bool isBusy() const { return busy.load(); }
     int pendingJobs() const { return pending.load(); }
     // Reads a file, in any thread; null when it can't be read, memory
-    // running short included. The turn is taken either way.
+    // running short included (then *forMemory is set). The turn is taken
+    // either way.
     static TiffData *readFrame(const QString &file, const ErrPoints *list,
-                               const ColorScale &scale, TiffDataBudget *budget, int turn);
+                               const ColorScale &scale, TiffDataBudget *budget, int turn,
+                               bool *forMemory = nullptr);
 
 signals:
     void loadStart();
@@ -87,8 +89,10 @@ signals:
     void finishLoadFiles(EX_CMD_ID cmd);
     // The frames emitted from now on belong to a job of this generation.
     void jobStarted(quint64 generation);
-    // A job that ended refused `refused` of the `files` files it read for
-    // memory; before its finishLoadFiles(), never for a job without refusals.
+    // A job that ended lacks `refused` of its `files` files for memory:
+    // refused by the budget, failed to read for memory, or not read after
+    // the job ran short; before its finishLoadFiles(), never for a job that
+    // lacks none.
     void leftOut(int refused, int files);
 
 public slots:
@@ -128,6 +132,8 @@ private:
 
     // Hands a frame over, counting its bytes.
     void handOver(TiffData *frame, int i);
+    // Files of the job's walk that are read (not skipped as "Live").
+    static int filesRead(const LoadJob &job);
 
     QVector<LoadJob> queue;
     ColorScale colorScale;
@@ -142,6 +148,7 @@ private:
     std::atomic<int> pending; // queue.size(), for other threads
     std::atomic<bool> busy;
     int index;
+    int settled = 0;    // files of the running job handed over or failed for another reason
     int decodeThreads;
     int launchIndex;    // next file of the running job to start decoding, -1: none
     std::deque<std::unique_ptr<FrameDecode>> decodes; // in file order

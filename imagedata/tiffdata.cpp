@@ -183,7 +183,7 @@ TiffData::TiffData()
       errOriginY(0), errPoints(&globalErrPoints), scanlineSize(0), min(RangeStartMin),
       max(RangeStartMax), energy(0), imageBuffer(nullptr), image(nullptr),
       exposureMs(DefaultExposureMs), shiftX(0), shiftY(0), pixelType(PixelNone), displayImageOnLoad(true),
-      budget(nullptr), budgetTurn(-1), pixelBlock(nullptr)
+      budget(nullptr), budgetTurn(-1), shortOfMemory(false), pixelBlock(nullptr)
 {
 }
 
@@ -232,7 +232,15 @@ bool TiffData::admit(qint64 rowBytes, qint64 h)
         return true;
     budget = nullptr;
     const qint64 display = displayImageOnLoad ? qint64(rowStride(imageFormat, int(width))) * h : 0;
-    return b->reserve(budgetTurn, rowBytes * h + display, fileName, qint64(width) * h);
+    const bool fits = b->reserve(budgetTurn, rowBytes * h + display, fileName, qint64(width) * h);
+    shortOfMemory = !fits;
+    return fits;
+}
+
+void TiffData::outOfMemory(const QString &fileName)
+{
+    shortOfMemory = true;
+    qDebug() << "Out of memory reading" << fileName;
 }
 
 void TiffData::resetRange()

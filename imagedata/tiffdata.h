@@ -44,6 +44,9 @@ public:
     // pixels are allocated, and a frame past the budget is refused.
     bool load(const QString &fileName, const ErrPoints *list, TiffDataBudget *budget = nullptr,
               int turn = -1);
+    // The last load failed for memory: refused by its budget, or an
+    // allocation (the reader's or the TIFF library's) failed.
+    bool failedForMemory() const { return shortOfMemory; }
     bool readTiff(const QString &fileName);
     bool readImg(const QString &fileName);
     bool readText(const QString &fileName);
@@ -123,6 +126,8 @@ private:
     bool loadChosen(const QString &fileName, const ErrPoints *list);
     TiffDataBudget *budget;   // of the load in progress, until it asked once
     int budgetTurn;
+    bool shortOfMemory;
+    void outOfMemory(const QString &fileName);
 
     // TIFF frames: all rows in one block, rows pointing into it.
     bool allocPixelBlock(size_t bytes);

@@ -11,6 +11,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -119,6 +121,23 @@ bool exposureTime(TIFF *tif, double &seconds)
     return true;
 }
 
+// The TIFF library's errors as debug lines; one that says an allocation
+// failed marks the read as short of memory.
+int tiffReadError(TIFF *, void *shortOfMemory, const char *module, const char *fmt, va_list ap)
+{
+    char text[512];
+    vsnprintf(text, sizeof text, fmt, ap);
+    const QString line = QString::fromLocal8Bit(text);
+    qDebug().noquote() << "TIFF:" << QString::fromLocal8Bit(module ? module : "") << line;
+    static const char *const memoryWords[] = {"alloc", "out of memory", "not enough memory",
+                                              "no space"};
+    for (const char *word : memoryWords) {
+        if (line.contains(QLatin1String(word), Qt::CaseInsensitive))
+            *static_cast<bool *>(shortOfMemory) = true;
+    }
+    return 1;
+}
+
 struct TiffCloser
 {
     void operator()(TIFF *tif) const { TIFFClose(tif); }
@@ -144,12 +163,13 @@ bool TiffData::load(const QString &fileName, const ErrPoints *list, TiffDataBudg
 {
     this->budget = budget;
     budgetTurn = turn;
+    shortOfMemory = false;
     bool ok = false;
     try {
         ok = loadChosen(fileName, list);
     } catch (const std::bad_alloc &) {
         failRead();
-        qDebug() << "Out of memory reading" << fileName;
+        outOfMemory(fileName);
     }
     // A file not read as far as its size passes its turn on.
     if (this->budget)
@@ -194,8 +214,16 @@ bool TiffData::readTiff(const QString &fileName)
 {
     // "m": plain reads instead of mapping the file, "c": no chopping of a single
     // strip; libtiff then reads ahead in bounded chunks, which is fastest.
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        outOfMemory(fileName);
+        failRead();
+        return false;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffReadError, &shortOfMemory);
     std::unique_ptr<TIFF, TiffCloser> tif(
-        TIFFOpen(QFile::encodeName(fileName).constData(), "rmc"));
+        TIFFOpenExt(QFile::encodeName(fileName).constData(), "rmc", options));
+    TIFFOpenOptionsFree(options);
     if (!tif) {
         qDebug() << "Can not open TIFF" << fileName;
         failRead();
@@ -269,7 +297,7 @@ bool TiffData::readTiff(const QString &fileName)
         return false;
     }
     if (!allocPixelBlock(size_t(scanlineSize) * h)) {
-        qDebug() << "Out of memory reading" << fileName;
+        outOfMemory(fileName);
         failRead();
         return false;
     }
@@ -405,7 +433,7 @@ bool TiffData::readImg(const QString &fileName)
         void *row = wide ? static_cast<void *>(new (std::nothrow) quint32[width])
                          : static_cast<void *>(new (std::nothrow) quint16[width]);
         if (!row) {
-            qDebug() << "Out of memory reading" << fileName;
+            outOfMemory(fileName);
             failRead();
             return false;
         }
@@ -519,7 +547,7 @@ bool TiffData::readText(const QString &fileName)
         // Zeroed: the pixels after the last line of the body stay 0.
         float *row = new (std::nothrow) float[width]();
         if (!row) {
-            qDebug() << "Out of memory reading" << fileName;
+            outOfMemory(fileName);
             failRead();
             return false;
         }

@@ -396,11 +396,10 @@ void Body::setupCalibCtrl()
         calibChunks.enqueue(c);
         emit doCalibNextPoint();
     });
-    // A run that memory cut short says so once, before it reports its end.
-    for (AreaEngine *engine : {&areaEngine, &raEngine, &calibEngine})
-        connect(engine, &AreaEngine::ranShort, this, [this] {
-            logRefusal(tr("Not enough memory: the run ended early, its maps lack the rest"));
-        });
+    // A run that memory cut short fails; its end says so once.
+    connect(&areaEngine, &AreaEngine::ranShort, this, [this] { areaRunShort = true; });
+    connect(&raEngine, &AreaEngine::ranShort, this, [this] { raRunShort = true; });
+    connect(&calibEngine, &AreaEngine::ranShort, this, [this] { calibRunShort = true; });
     connect(&calibEngine, &AreaEngine::finished, this, [this] {
         calibWalkDone = true;
         emit doCalibNextPoint();
@@ -545,7 +544,7 @@ bool Body::askAnalyzeCond(AnalyzeCond &cond)
         return false;
     const QRectF area = analysisArea();
     if (area.isEmpty()) {
-        qDebug() << "The analysis area lies outside the image";
+        qDebug().noquote() << areaRefusal();
         return false;
     }
     const TiffData *f0 = i1Frames.first();

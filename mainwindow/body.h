@@ -367,8 +367,22 @@ private:
     // True while the program itself sets SeekBar's value or range.
     bool settingSeekBar = false;
     void finishedLoad(bool i1);
-    // One line for a load that left images out for memory.
+    // One line for a load that left images out for memory; the stack is
+    // marked incomplete.
     void logLeftOut(bool i1, int refused, int files);
+    // Frames a stack lacks for memory, of the files its loads asked for,
+    // since it was last cleared (a load that starts anew clears it).
+    struct StackLack
+    {
+        int lacking = 0;
+        int files = 0;
+    };
+    StackLack i1Lack, i0Lack;
+    // Why no run may read the stacks as they are: an I1 stack, or an I0
+    // stack while Use I0 is checked, that memory cut short; empty when none.
+    QString incompleteStack() const;
+    // The point spectrum's fit refused for an incomplete stack was logged.
+    bool pointFitRefusalLogged = false;
     void setDarkArea(bool i1);
     void updateDarkArea(bool i1);
     void insertI0ByEnergy(TiffData *frame);
@@ -528,20 +542,33 @@ private:
     void noteRunFailures(const RunFailures &f);
     // Writes note (none when empty) where the summary of f goes.
     void noteRunLine(const RunFailures &f, const QString &note);
-    // A run of f's kind refused for want of an I1 image changes nothing:
-    // maps, fields and f stay as they were; only why is noted.
+    // A run of f's kind refused for want of a whole stack (no I1 image, a
+    // stack memory cut short) changes nothing: maps, fields and f stay as
+    // they were; only why is noted.
     void keepMapsWithoutI1(const RunFailures &f);
-    // Why a run can not start: no I1 image, or problem; empty when it can.
+    // No run may read the stacks: no I1 image, or one memory cut short.
+    bool stacksUnusable() const { return i1Frames.isEmpty() || !incompleteStack().isEmpty(); }
+    // Why a run can not start: no I1 image, an incomplete stack, or problem;
+    // empty when it can.
     QString runRefusal(const QString &problem) const;
-    static QString areaRefusal();
+    // Why the analysis area gives no box: empty, or off the image.
+    QString areaRefusal() const;
+    bool analysisAreaEmpty() const;
+    // A run that memory cut short fails: its maps hold no data, with the
+    // memory line as the reason, as those of a refused run.
+    void failShortRun(RunFailures &f, const QVector<Analyzed2DRes *> &maps);
+    static QString shortRunLine();
+    // Memory cut the current run of each kind short (its engine or a block).
+    bool areaRunShort = false;
+    bool calibRunShort = false;
+    bool raRunShort = false;
     // A run refused before its first box ends as one in which every box
     // failed: maps without data, why in f and in the run's note.
     void refuseRun(RunFailures &f, const QVector<Analyzed2DRes *> &maps, const QString &why);
     // Every map a run of kind fills.
     QVector<Analyzed2DRes *> areaRunMaps(AreaRun kind);
-    // Logs the one line of a run whose maps could not hold all its values;
-    // false when they could.
-    bool noteMapsRanShort(const QVector<Analyzed2DRes *> &maps);
+    // A map of the run could not hold all its values.
+    static bool mapsRanShort(const QVector<Analyzed2DRes *> &maps);
     void recordFitBlock(int x, int y, int hw, int hh, const double *v);
     void recordElemsBlock(int x, int y, int hw, int hh, const double *v);
     void showLastElemsBlock();

@@ -4,6 +4,7 @@
 // the analysis window's maps here, in walk order.
 #include "mainwindow/body.h"
 
+#include <QDebug>
 #include <algorithm>
 #include <cmath>
 
@@ -120,7 +121,7 @@ bool Body::beginAreaRun(AreaRun kind, int token, const QString &problem)
 {
     AnalyzeCond &walker = kind == AreaRun::Elems ? elemsArea : lcfArea;
     RunFailures &failures = kind == AreaRun::Elems ? elemsFailures : fitFailures;
-    if (i1Frames.isEmpty()) {
+    if (stacksUnusable()) {
         logDebug("2da: " + runRefusal(problem) + "; nothing is analysed");
         keepMapsWithoutI1(failures);
         reportRunEnd(completionOf(kind), token);
@@ -146,6 +147,7 @@ bool Body::beginAreaRun(AreaRun kind, int token, const QString &problem)
     analyzing = true;
     areaRun = kind;
     areaRunToken = token;
+    areaRunShort = false;
     areaBlocksDone = 0;
     areaBlocksTotal = walker.centreCount();
     areaSkipped = 0;
@@ -182,7 +184,15 @@ void Body::endAreaRun(bool completed, bool stopLog)
     const AreaRun kind = areaRun;
     areaEngine.stop();
     areaChunks.clear();
-    if (completed) {
+    // Memory cut the run short: it failed, and its maps hold no data.
+    const bool failed = completed && areaRunShort;
+    if (failed) {
+        failShortRun(areaFailures(), areaRunMaps(kind));
+        if (kind == AreaRun::Elems)
+            analyzer->showNoElemsResults();
+        else
+            analyzer->showNoFit(true, true);
+    } else if (completed) {
         if (kind == AreaRun::Elems) {
             // No box gave a value: the maps have none to show or save.
             if (elemsFailures.failedEverywhere()) {
@@ -229,7 +239,7 @@ void Body::endAreaRun(bool completed, bool stopLog)
         analyzer->setRunNote(note.arg(areaBlocksDone).arg(areaBlocksTotal));
     }
     // A stopped run walked only part of its area: no summary of it.
-    if (completed)
+    if (completed && !failed)
         noteRunFailures(kind == AreaRun::Elems ? elemsFailures : fitFailures);
     const int token = areaRunToken;
     areaRunToken = 0;
@@ -276,6 +286,9 @@ QString Body::runRefusal(const QString &problem) const
 {
     if (i1Frames.isEmpty())
         return tr("No I1 image is loaded");
+    const QString incomplete = incompleteStack();
+    if (!incomplete.isEmpty())
+        return incomplete;
     return problem.isEmpty() ? QString() : tr("The run did not start: %1").arg(problem);
 }
 
@@ -285,9 +298,28 @@ void Body::keepMapsWithoutI1(const RunFailures &f)
     noteRunLine(f, runRefusal(QString()));
 }
 
-QString Body::areaRefusal()
+bool Body::analysisAreaEmpty() const
 {
+    const ImgDispA *d = ui->dispA;
+    return d->areaValid && (d->areaW == 0 || d->areaH == 0);
+}
+
+QString Body::areaRefusal() const
+{
+    if (analysisAreaEmpty())
+        return tr("The analysis area is empty");
     return tr("The analysis area lies outside the image");
+}
+
+QString Body::shortRunLine()
+{
+    return tr("Not enough memory: the run ended early, its maps lack the rest");
+}
+
+void Body::failShortRun(RunFailures &f, const QVector<Analyzed2DRes *> &maps)
+{
+    qDebug().noquote() << shortRunLine();
+    refuseRun(f, maps, shortRunLine());
 }
 
 void Body::refuseRun(RunFailures &f, const QVector<Analyzed2DRes *> &maps, const QString &why)
@@ -447,6 +479,7 @@ void Body::recordAreaChunk(const AreaEngine::Chunk &c)
         if (!note.isEmpty())
             noteAreaBlock(x, c.y, note);
         const NoResult no = c.noResult(k);
+        areaRunShort = areaRunShort || RunFailures::isOutOfMemory(no);
         if (!c.ok[k]) {
             skipAreaBlock(x, c.y, no.reason ? QString::fromLatin1(no.reason)
                                             : QStringLiteral("its spectrum has no points"));
@@ -462,18 +495,17 @@ void Body::recordAreaChunk(const AreaEngine::Chunk &c)
         else
             recordFitBlock(x, c.y, c.halfW, c.halfH, v);
     }
-    // Maps without the memory for their cells end the run with what they hold.
-    if (noteMapsRanShort(areaRunMaps(areaRun)))
+    // Maps without the memory for their cells end the run, which fails.
+    if (mapsRanShort(areaRunMaps(areaRun))) {
+        areaRunShort = true;
         endAreaRun(true);
+    }
 }
 
-bool Body::noteMapsRanShort(const QVector<Analyzed2DRes *> &maps)
+bool Body::mapsRanShort(const QVector<Analyzed2DRes *> &maps)
 {
-    if (std::none_of(maps.begin(), maps.end(),
-                     [](const Analyzed2DRes *m) { return m && m->ranShort(); }))
-        return false;
-    logRefusal(tr("Not enough memory: the run ended early, its maps lack the rest"));
-    return true;
+    return std::any_of(maps.begin(), maps.end(),
+                       [](const Analyzed2DRes *m) { return m && m->ranShort(); });
 }
 
 void Body::areaEngineFinished()

@@ -63,9 +63,12 @@ void Body::execCalibration()
         stopCalibration();
         return;
     }
-    if (i1Frames.isEmpty()) {
+    if (stacksUnusable()) {
         // The map, computed or loaded, and the statistics stay.
-        qDebug() << "Calibration: no I1 image is loaded; nothing is calibrated";
+        if (i1Frames.isEmpty())
+            qDebug() << "Calibration: no I1 image is loaded; nothing is calibrated";
+        else
+            logDebug("Calibration: " + runRefusal(QString()) + "; nothing is calibrated");
         keepMapsWithoutI1(calibFailures);
         reportRunEnd(EX_calib_exec, token);
         return;
@@ -80,7 +83,10 @@ void Body::execCalibration()
     };
     const QRectF area = analysisArea();
     if (area.isEmpty()) {
-        qDebug() << "Calibration: the area lies outside the image";
+        if (analysisAreaEmpty())
+            qDebug().noquote() << tr("Calibration: the area is empty");
+        else
+            qDebug() << "Calibration: the area lies outside the image";
         return refuse(areaRefusal());
     }
     const BlockShift method = shiftMethod(calibCtrl);
@@ -97,6 +103,7 @@ void Body::execCalibration()
     }
     calibrating = true;
     calibRunToken = token;
+    calibRunShort = false;
     calibBlocksDone = 0;
     calibNoShift = 0;
     logDebug("Start Calibration");
@@ -200,6 +207,7 @@ void Body::recordCalibChunk(const AreaEngine::Chunk &c)
         }
         const double dE = c.values[k];
         const AreaEngine::Chunk::NoResult no = c.noResult(k);
+        calibRunShort = calibRunShort || RunFailures::isOutOfMemory(no);
         if (!c.ok[k])
             calibFailures.add(no.reason ? no : RunFailures::NoPoints);
         else if (no.reason)
@@ -231,17 +239,23 @@ void Body::finishCalib()
         qDebug() << "Calibration: no block of the area gave a shift";
         calibMin = calibMax = 0;
     }
-    noteMapsRanShort({&eShiftMap});
-    // No box gave a shift: the map has none to show or save.
-    if (calibFailures.failedEverywhere())
-        calibFailures.empty(&eShiftMap, calibCond);
-    calibSum = showCalibStatistics(calibCond.centreCount());
-
     eShiftMap.colorScale = ui->CBar->scale();
-    eShiftMap.genImg();
-    ui->dispA->update();
-    logDebug("End Calibration   ");
-    noteRunFailures(calibFailures);
+    if (calibRunShort || mapsRanShort({&eShiftMap})) {
+        // Memory cut the run short: it failed, and the map holds no data.
+        failShortRun(calibFailures, {&eShiftMap});
+        calibCtrl->showStatistics(qQNaN(), qQNaN(), qQNaN());
+        calibCtrl->showSigma(qQNaN());
+        logDebug("End Calibration   ");
+    } else {
+        // No box gave a shift: the map has none to show or save.
+        if (calibFailures.failedEverywhere())
+            calibFailures.empty(&eShiftMap, calibCond);
+        calibSum = showCalibStatistics(calibCond.centreCount());
+        eShiftMap.genImg();
+        ui->dispA->update();
+        logDebug("End Calibration   ");
+        noteRunFailures(calibFailures);
+    }
     const int token = calibRunToken;
     calibRunToken = 0;
     reportRunEnd(EX_calib_exec, token);

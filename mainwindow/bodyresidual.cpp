@@ -32,8 +32,11 @@ void Body::startRA2DAnalysis()
 {
     if (!analyzer)
         return;
-    if (i1Frames.isEmpty()) {
-        qDebug() << "Residual absorption: no I1 image is loaded; no maps are made";
+    if (stacksUnusable()) {
+        if (i1Frames.isEmpty())
+            qDebug() << "Residual absorption: no I1 image is loaded; no maps are made";
+        else
+            qDebug().noquote() << "Residual absorption: " + runRefusal(QString()) + "; no maps are made";
         keepMapsWithoutI1(raFailures);
         return;
     }
@@ -67,6 +70,7 @@ void Body::analyzeRAPoints()
     const double factor = raFactor;
     const ShiftTable shifts = shiftTable();
     raArea.reset();
+    raRunShort = false;
     connect(&raEngine, &AreaEngine::chunkReady, this, &Body::recordRAChunk, Qt::UniqueConnection);
     // Per block: dMut and the rest; computed on the pool, recorded here in walk order.
     raEngine.runToEnd(raArea, spectrumSource(), 2,
@@ -101,6 +105,11 @@ void Body::analyzeRAPoints()
                               c.values[2 * k + 1] = rest;
                           }
                       });
+    if (raRunShort || mapsRanShort({raDMutMap, raRestMap, raRatioMap})) {
+        // Memory cut the run short: it failed, and its maps hold no data.
+        failShortRun(raFailures, {raDMutMap, raRestMap, raRatioMap});
+        return;
+    }
     // No box gave a value: the maps have none to show or save.
     if (raFailures.failedEverywhere()) {
         for (Analyzed2DRes *map : {raDMutMap, raRestMap, raRatioMap})
@@ -108,7 +117,6 @@ void Body::analyzeRAPoints()
     }
     generateRAResImage();
     noteRunFailures(raFailures);
-    noteMapsRanShort({raDMutMap, raRestMap, raRatioMap});
 }
 
 void Body::recordRAChunk(const AreaEngine::Chunk &c)
@@ -117,6 +125,7 @@ void Body::recordRAChunk(const AreaEngine::Chunk &c)
         qDebug() << "RA row" << c.y;
     for (int k = 0; k < c.xs.size(); k++) {
         const AreaEngine::Chunk::NoResult no = c.noResult(k);
+        raRunShort = raRunShort || RunFailures::isOutOfMemory(no);
         if (!raArea.reaches(c.xs[k], c.y))
             raFailures.add(RunFailures::OffImage);
         else if (no.reason)

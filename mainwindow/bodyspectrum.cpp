@@ -113,6 +113,19 @@ void Body::showXafsSpectrum()
 
 void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
 {
+    // No fit of a stack memory cut short: the window keeps what it shows.
+    const QString incomplete = incompleteStack();
+    if (!incomplete.isEmpty()) {
+        pointSpectrumWaiting = false;
+        if (analyzer)
+            analyzer->setRunNote(incomplete);
+        // The load's line has told the batch log; one debug line per load.
+        if (!pointFitRefusalLogged) {
+            pointFitRefusalLogged = true;
+            logDebug("Point spectrum not fitted: " + incomplete);
+        }
+        return;
+    }
     waitingPointSpectrum = xs;
     waitingPointSuggest = suggest;
     pointSpectrumWaiting = true;

@@ -238,6 +238,25 @@ void Body::logLeftOut(bool i1, int refused, int files)
                    .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
                    .arg(refused)
                    .arg(files));
+    // The frames of a stack cleared since belong to no stack.
+    if ((i1 ? i1ArrivingGeneration : i0ArrivingGeneration) != (i1 ? i1Generation : i0Generation))
+        return;
+    StackLack &lack = i1 ? i1Lack : i0Lack;
+    lack.lacking += refused;
+    lack.files += files;
+    pointFitRefusalLogged = false;
+}
+
+QString Body::incompleteStack() const
+{
+    const bool i1 = i1Lack.lacking > 0;
+    if (!i1 && (i0Lack.lacking == 0 || !ui->UseI0->isChecked()))
+        return QString();
+    const StackLack &lack = i1 ? i1Lack : i0Lack;
+    return tr("The %1 stack is incomplete: %2 of %3 images were left out (memory)")
+        .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
+        .arg(lack.lacking)
+        .arg(lack.files);
 }
 
 void Body::finishedLoad(bool i1)
@@ -287,6 +306,7 @@ void Body::clearI1Files()
     imgProc.setData(nullptr);
     clearTiffDataList(i1Frames);
     i1DarkMeans.clear();
+    i1Lack = StackLack();
     // Frames of the jobs asked for so far no longer belong to the stack.
     const quint64 g = ++i1Generation;
     LoadTiff *loader = i1Loader;
@@ -303,6 +323,7 @@ void Body::clearI0Files()
     i0ByEnergy.clear();
     clearTiffDataList(i0Frames);
     i0DarkMeans.clear();
+    i0Lack = StackLack();
     const quint64 g = ++i0Generation;
     LoadTiff *loader = i0Loader;
     QMetaObject::invokeMethod(

@@ -4,6 +4,13 @@
 #include <algorithm>
 #include <iterator>
 
+bool RunFailures::isOutOfMemory(const NoResult &why)
+{
+    const NoResult &oom = AreaEngine::OutOfMemory;
+    return why.reason && qstrcmp(why.reason, oom.reason) == 0
+           && qstrcmp(why.context, oom.context) == 0;
+}
+
 void RunFailures::start(int boxes)
 {
     reasons.clear();

@@ -2,7 +2,7 @@
 // (setrlimit), as on a small or shared machine. Every run ends by itself,
 // with exit status 0 or 1 and no signal; a load takes no more than leaves room
 // for the work and says once per stack how many images it left out; a run
-// that memory cut short saves the map of a run without a limit or says why not.
+// over a stack or a walk that memory cut short saves nothing and says why.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/resource.h>
 
+#include "support/datalimit.h"
 #include "support/imagefixtures.h"
 #include "support/testfiles.h"
 #include "support/timing.h"
@@ -91,6 +92,11 @@ struct LimitedRun
         return lines;
     }
 };
+
+bool savedNothing(const QStringList &saved)
+{
+    return saved.size() == 1 && saved[0].startsWith("0 files");
+}
 
 qint64 dataKb(qint64 pid)
 {
@@ -174,12 +180,6 @@ void runAll(const TestFiles &files, std::vector<std::unique_ptr<LimitedRun>> &ru
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_IN_SANITIZER_BUILDS() GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a data limit"
-#else
-#define SKIP_IN_SANITIZER_BUILDS()
-#endif
-
 TEST(DataLimit, RunsThatRunShortEndAndSayWhere)
 {
     SKIP_IN_SANITIZER_BUILDS();
@@ -220,9 +220,9 @@ TEST(DataLimit, RunsThatRunShortEndAndSayWhere)
         const LimitedRun &r = *runs[k];
         EXPECT_TRUE(r.endedWell()) << r.what();
         ranShort += noted(r.out);
-        // The same values on the threads that started, or a line saying why not.
+        // The map of a run without a limit, or nothing and a line saying why.
         const QStringList saved = files.savedMap(QString("%1_fe2o3").arg(k));
-        EXPECT_TRUE(saved == map || noted(r.out)) << r.what();
+        EXPECT_TRUE(saved == map || (savedNothing(saved) && noted(r.out))) << r.what();
     }
     EXPECT_GT(ranShort, 0) << "no limit made memory run short";
 }
@@ -253,15 +253,23 @@ TEST(DataLimit, FramesAreRefusedEarlyEnoughForTheMapAndItsSave)
             EXPECT_TRUE(lines[0].endsWith(QString(" %1").arg(frames)));
             listed += lines[0].split(' ')[0].toInt();
         }
-        EXPECT_EQ(listed, r.out.count("Image refused"));
+        // Refusals from the headers, and any read that failed for memory.
+        EXPECT_GE(listed, r.out.count("Image refused"));
         const int i1Refused = leftOut.value("I1").value(0).split(' ')[0].toInt();
         if (i1Refused == frames || (!r.endedWell() && listed == 0)) {
             lo = mb;   // too little to start with
             continue;
         }
-        // Whatever was taken left room for the map, its save and the end.
+        // Whatever was taken left room for the map, its save and the end; a
+        // stack cut short is refused by the run, and nothing is saved.
         ASSERT_TRUE(r.endedWell());
-        EXPECT_GT(files.savedMap(QString("%1_fe2o3").arg(attempt)).size(), side * side);
+        const QStringList saved = files.savedMap(QString("%1_fe2o3").arg(attempt));
+        if (listed == 0) {
+            EXPECT_GT(saved.size(), side * side);
+        } else {
+            EXPECT_TRUE(savedNothing(saved)) << saved.value(0).toStdString();
+            EXPECT_TRUE(r.out.contains(" stack is incomplete: ")) << r.what();
+        }
         if (i1Refused == 0)
             hi = mb;
         else

@@ -1,7 +1,6 @@
 // A pool whose threads could not all be started (the data limit leaves no
 // room for their stacks) runs every task all the same, on the threads that
 // started or in the caller, and neither its waits nor its end hang.
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -9,20 +8,9 @@
 #include <sys/resource.h>
 
 #include "core/taskpool.h"
+#include "support/datalimit.h"
 
 namespace {
-
-qint64 dataBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
-    }
-    return 0;
-}
 
 // In a child: room for `stacks` thread stacks of 8 MB, then 200 tasks.
 void runWithRoomFor(int stacks)

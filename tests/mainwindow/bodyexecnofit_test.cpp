@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,10 +21,13 @@
 #include "calibration/ui/calibctrl.h"
 #include "core/cmdid.h"
 #include "display/imgdispa.h"
+#include "imagedata/loadtiff.h"
 #include "imagedata/tiffdata.h"
 #include "mainwindow/body.h"
 #include "support/batchwindow.h"
+#include "support/datalimit.h"
 #include "support/heldworker.h"
+#include "support/imagefixtures.h"
 #include "support/ironmix.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
@@ -144,6 +148,33 @@ const QStringList setUps[] = {{"analyzer_select_image 0"},
                                "analyzer_elems_select_disp_mode 0"},
                               {"analyzer_select_image 4"},
                               {}};
+
+// A plain click on the image leaves an area of no size: the runs then
+// refused say it is empty (batch log, below Analyze, calibration window); an
+// area off the image still lies outside it.
+TEST(ExecNoFit, PlainClickLeavesAnEmptyArea)
+{
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    DebugCapture log;
+    ASSERT_NO_FATAL_FAILURE(loadMix(body, batch, files, {"analyzer_select_image 0"}));
+    body.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
+    QTest::mouseClick(body.imageView(), Qt::LeftButton, {}, body.imageView()->rect().center());
+    const QStringList runs{"analyzer_exec_LCF", "calib_exec"};
+    for (const QString why : {"The analysis area is empty", "The analysis area lies outside the image"}) {
+        ASSERT_TRUE(batch.runs(runs));
+        EXPECT_EQ(batch.log().split('\n').count(why), 2) << batch.log().toStdString();
+        for (QWidget *w : {static_cast<QWidget *>(body.analysisWindow()), static_cast<QWidget *>(body.calibrationWindow())})
+            EXPECT_EQ(w->findChild<QLabel *>("RunNote")->text(), why);
+        EXPECT_EQ(log.count("outside the image") == 0, why.endsWith("empty"));
+        body.imageView()->setSelectedArea(40, 0, 50, 4);
+    }
+    EXPECT_TRUE(log.contains("2da: The analysis area is empty; nothing is analysed"));
+    EXPECT_TRUE(log.contains("Calibration: the area is empty"));
+    EXPECT_TRUE(log.contains("Calibration: the area lies outside the image"));
+}
 
 // A run refused before its first box (its area wholly off the image) ends
 // as one in which every box failed: one line says why, the window shows no
@@ -275,6 +306,7 @@ TEST_P(RefusedWithoutI1, KeepsEveryMap)
 
 INSTANTIATE_TEST_SUITE_P(Runs, RefusedWithoutI1, ::testing::Range(0, 4));
 
+
 // After an element run refused off the image, a new correlation threshold
 // writes nothing into the correlation maps: their saves refuse with the
 // run's reason.
@@ -297,5 +329,90 @@ TEST(ExecNoFit, CorrelationThresholdWritesNoEmptiedMap)
     EXPECT_EQ(batch.log().count("nothing is saved: " + why), 2) << batch.log().toStdString();
     EXPECT_EQ(QDir(files.dir()).entryList({"off*"}, QDir::Files).size(), 0);
 }
+
+// Memory cuts a run short, or the stack it would read. A run that memory
+// cut short fails: one line says so, its maps hold no data and nothing is
+// saved, for that reason. A stack that memory cut short (an I0 frame whose
+// read failed for memory, Use I0 checked) refuses every run, naming it, and
+// nothing changes (maps, fields, the point spectrum's fit) until a whole
+// load of it.
+class MemoryShort : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(MemoryShort, RunsSaveOnlyTheMapOfAWholeRun)
+{
+    SKIP_IN_SANITIZER_BUILDS();
+    const int id = ids[GetParam()];
+    const bool calib = id == EX_calib_exec;
+    const int side = 256;
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    const IronMix mix(files, 30, E0, DE * 100 / 30);
+    ASSERT_TRUE(batch.runs(mix.setUpLines() << setUps[GetParam()] << "saveDataCfg_save_as_text"));
+    const QVector<TiffData *> frames = mix.frames(side, side);
+    for (int i = 0; i < frames.size(); i++)
+        body.loadedI1(frames[i], i);
+    body.finishedLoadI1Files();
+    const auto run = [&](const QString &name) {
+        return QStringList{QString("select_region 0 0 %1 %1").arg(side), execs[GetParam()],
+                           calib ? "calib_save_map " + files.path(name + ".emp")
+                                 : "save_data " + files.path(name)};
+    };
+    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow())
+                            : static_cast<QWidget *>(body.analysisWindow());
+    QLabel *note = window->findChild<QLabel *>("RunNote");
+    QList<int> done;
+    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
+    // Room for the run's small allocations, not for its maps (of 512 kB each).
+    const bool fewMaps = calib || id == EX_analyzer_exec_ra;
+    ASSERT_TRUE(runsLimited(batch, run("short"), fewMaps ? 256 << 10 : 1 << 20));
+    const QString ranShort = "Not enough memory: the run ended early, its maps lack the rest";
+    EXPECT_EQ(batch.log().split('\n').count(ranShort), 1) << batch.log().toStdString();
+    EXPECT_EQ(batch.log().count("nothing is saved: " + ranShort), 1);
+    EXPECT_EQ(note->text().toStdString(), ranShort.toStdString());
+    EXPECT_EQ(files.savedMap("short").value(0).toStdString(), "0 files named short");
+
+    ASSERT_TRUE(batch.runs(run("made") << "move_position 3 2"));
+    const QStringList made = files.savedMap("made");
+    ASSERT_GT(made.size(), calib ? side : side * side);
+    // 8 MB of pixels, which the loader admits and the data limit does not.
+    const QString i0 = files.write("i0.tif", ImageFixtures::tiff(2048, 2048, QVector<quint16>(2048 * 2048, 1000)));
+    LoadTiff *loader = body.i0LoadWorker();
+    QMetaObject::invokeMethod(
+        loader, [loader] { loader->setMemoryLimit(qint64(1) << 30); }, Qt::BlockingQueuedConnection);
+    const auto fields = [&] {
+        return calib ? textsIn(window, {"DEMin", "DEMax", "DEAvr", "DESigma"})
+                     : textsIn(body.analysisWindow()->refs[0], {"R", "T"})
+                           + textsIn(window, {"DispZansa", "DispDEdge"})
+                           + textsIn(body.analysisWindow()->elems.value(0), {"DMuT", "Ratio"});
+    };
+    // Whatever the analysis worker was asked has reached the window.
+    const auto settled = [&] { return HeldWorker(body.analysisWindow()->analysisWorker()).settle(); };
+    ASSERT_TRUE(settled());
+    const QStringList shown = fields();
+    DebugCapture log;
+    ASSERT_TRUE(runsLimited(batch, {"Use_I0 1", "load_I0_files NEW " + i0}, 1 << 20));
+    EXPECT_EQ(log.count("Out of memory reading"), 1);
+    EXPECT_EQ(batch.log().count("I0 stack: 1 of 1 images were left out (memory)"), 1);
+    ASSERT_TRUE(batch.runs(QStringList{"move_position 2 1"} << run("refused")));
+    ASSERT_TRUE(settled());
+    const QString lacks = "The I0 stack is incomplete: 1 of 1 images were left out (memory)";
+    EXPECT_EQ(batch.log().split('\n').count(lacks), 1) << batch.log().toStdString();
+    EXPECT_EQ(note->text().toStdString(), lacks.toStdString());
+    EXPECT_EQ(files.savedMap("refused"), made);
+    EXPECT_EQ(fields(), shown);
+    EXPECT_EQ(done.count(id), 3);
+
+    // Not read without Use I0; loaded whole, read again.
+    ASSERT_TRUE(batch.runs(QStringList{"Use_I0 0", execs[GetParam()], "Use_I0 1",
+                                       "load_I0_files NEW " + i0, execs[GetParam()]}));
+    EXPECT_EQ(batch.log().count(" stack is incomplete"), 1);
+    EXPECT_NE(note->text().toStdString(), lacks.toStdString());
+    EXPECT_EQ(done.count(id), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MemoryShort, ::testing::Range(0, 4));
 
 } // namespace
