@@ -144,7 +144,7 @@ protected:
         std::vector<ChildProgram *> all;
         for (auto &r : runs)
             all.push_back(r.get());
-        ChildProgram::runAll(all, 8, 30000 * SlowBuild);
+        ChildProgram::runAll(all, 8, 20000 * SlowBuild);
         int failed[2] = {};
         for (size_t k = 0; k < runs.size(); k++) {
             failed[refOf[k]] += runs[k]->log().contains("failalloc: ");
