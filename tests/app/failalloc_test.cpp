@@ -27,8 +27,8 @@ const int Side = 64, Frames = 20;
 const int Cases = 24;   // values of N per thread and program
 
 // A program's run in which nothing failed: its map, the highest count of
-// allocations of a thread of each name, and the GUI thread's count up to the
-// first batch command.
+// allocations of a thread of each name, and the GUI thread's counts up to the
+// first batch command and up to the save.
 struct Reference
 {
     QString program;
@@ -36,6 +36,7 @@ struct Reference
     QStringList map;
     QMap<QString, long> most;
     long guiAtStart = 0;
+    long guiBeforeSave = 0;
     QString gui;   // the GUI thread's name: the program's, cut to 15 characters
 };
 
@@ -72,6 +73,7 @@ protected:
         if (!EdgeStacks::write(files->dir(), VANTOSCOPE_MAKEDEMO, Frames, Side))
             return;
         files->writeText("quit.bat", "quit\n");
+        files->writeText("nosave.bat", EdgeStacks::lcfBatch(Side, QString()));
         std::vector<std::unique_ptr<ChildProgram>> runs;
         const char *programs[] = {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM};
         for (int p = 0; p < 2; p++) {
@@ -80,8 +82,10 @@ protected:
             batchFor(QString("ref%1").arg(p));
             runs.emplace_back(new ChildProgram(programs[p], files->dir(), QString("ref%1.bat").arg(p)));
             runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("ref%1.counts").arg(p)));
-            runs.emplace_back(new ChildProgram(programs[p], files->dir(), "quit.bat"));
-            runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("quit%1.counts").arg(p)));
+            for (const char *batch : {"quit", "nosave"}) {
+                runs.emplace_back(new ChildProgram(programs[p], files->dir(), QString(batch) + ".bat"));
+                runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("%1%2.counts").arg(batch).arg(p)));
+            }
         }
         std::vector<ChildProgram *> all;
         for (auto &r : runs) {
@@ -93,14 +97,15 @@ protected:
             Reference &ref = refs[p];
             const QString out = files->path(QString("ref%1").arg(p));
             const QStringList saved = QDir(out).entryList(QDir::Files);
-            if (!runs[2 * p]->endedByItself() || runs[2 * p]->status() != 0 || saved.size() != 1) {
-                setUpFailure += runs[2 * p]->describe();
+            if (!runs[3 * p]->endedByItself() || runs[3 * p]->status() != 0 || saved.size() != 1) {
+                setUpFailure += runs[3 * p]->describe();
                 continue;
             }
             ref.mapName = saved[0];
             ref.map = mapLines(out + "/" + saved[0]);
             ref.most = readCounts(files->path(QString("ref%1.counts").arg(p)));
             ref.guiAtStart = readCounts(files->path(QString("quit%1.counts").arg(p))).value(ref.gui);
+            ref.guiBeforeSave = readCounts(files->path(QString("nosave%1.counts").arg(p))).value(ref.gui);
         }
     }
 
@@ -117,10 +122,12 @@ protected:
         files->writeText(name + ".bat", EdgeStacks::lcfBatch(Side, name + "/map.dat"));
     }
 
-    // Each program once for Cases values of N from above from to the most
-    // allocations a thread named thread made in its reference run, the N-th
-    // allocation of such a thread failing; every run checked.
-    void failEach(const QString &thread, bool fromBatch = false)
+    // Each program once for Cases values of N up to the most allocations a
+    // thread named thread made in its reference run, the N-th allocation of
+    // such a thread failing; every run checked. The GUI thread (thread
+    // empty) from its first batch command on, a third of the cases from the
+    // save on.
+    void failEach(const QString &thread)
     {
         ASSERT_EQ(setUpFailure, "");
         std::vector<std::unique_ptr<ChildProgram>> runs;
@@ -128,10 +135,19 @@ protected:
         for (int p = 0; p < 2; p++) {
             const Reference &ref = refs[p];
             const QString name = thread.isEmpty() ? ref.gui : thread;
-            const long from = fromBatch ? ref.guiAtStart : 0, to = ref.most.value(name);
-            ASSERT_GT(to, from + Cases) << name.toStdString();
-            for (int k = 0; k < Cases; k++) {
-                const long n = from + 1 + (to - from - 1) * k / (Cases - 1);
+            const long to = ref.most.value(name);
+            std::vector<std::pair<long, long>> spans = {{0, to}};
+            if (thread.isEmpty())
+                spans = {{ref.guiAtStart, ref.guiBeforeSave}, {ref.guiBeforeSave, to}};
+            std::vector<long> ns;
+            for (size_t s = 0; s < spans.size(); s++) {
+                const long from = spans[s].first, end = spans[s].second;
+                const int cases = spans.size() == 1 ? Cases : s == 0 ? Cases - Cases / 3 : Cases / 3;
+                ASSERT_GT(end, from + cases) << name.toStdString();
+                for (int k = 0; k < cases; k++)
+                    ns.push_back(from + 1 + (end - from - 1) * k / (cases - 1));
+            }
+            for (long n : ns) {
                 const QString run = QString("run%1").arg(runs.size());
                 batchFor(run);
                 runs.emplace_back(new ChildProgram(ref.program, files->dir(), run + ".bat"));
@@ -200,7 +216,7 @@ TEST_F(AllocationFailure, InAWorkerThread)
 
 TEST_F(AllocationFailure, InTheGuiThreadsBatchCommands)
 {
-    failEach(QString(), true);
+    failEach(QString());
 }
 
 #else
