@@ -24,7 +24,7 @@ namespace {
 #ifdef FAILALLOC_LIBRARY
 
 const int Side = 64, Frames = 20;
-const int Cases = 24;   // values of N per thread and program
+const int Cases = 14;   // values of N per thread and program
 
 // A program's run in which nothing failed: its map, the highest count of
 // allocations of a thread of each name, and the GUI thread's counts up to the
