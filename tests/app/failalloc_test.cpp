@@ -27,8 +27,8 @@ const int Side = 64, Frames = 20;
 const int Cases = 14;   // values of N per thread and program
 
 // A program's run in which nothing failed: its map, the highest count of
-// allocations of a thread of each name, and the GUI thread's counts up to the
-// first batch command and up to the save.
+// allocations of a thread of each name, and the GUI thread's count up to the
+// first batch command.
 struct Reference
 {
     QString program;
@@ -36,7 +36,6 @@ struct Reference
     QStringList map;
     QMap<QString, long> most;
     long guiAtStart = 0;
-    long guiBeforeSave = 0;
     QString gui;   // the GUI thread's name: the program's, cut to 15 characters
 };
 
@@ -73,7 +72,6 @@ protected:
         if (!EdgeStacks::write(files->dir(), VANTOSCOPE_MAKEDEMO, Frames, Side))
             return;
         files->writeText("quit.bat", "quit\n");
-        files->writeText("nosave.bat", EdgeStacks::lcfBatch(Side, QString()));
         std::vector<std::unique_ptr<ChildProgram>> runs;
         const char *programs[] = {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM};
         for (int p = 0; p < 2; p++) {
@@ -82,10 +80,8 @@ protected:
             batchFor(QString("ref%1").arg(p));
             runs.emplace_back(new ChildProgram(programs[p], files->dir(), QString("ref%1.bat").arg(p)));
             runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("ref%1.counts").arg(p)));
-            for (const char *batch : {"quit", "nosave"}) {
-                runs.emplace_back(new ChildProgram(programs[p], files->dir(), QString(batch) + ".bat"));
-                runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("%1%2.counts").arg(batch).arg(p)));
-            }
+            runs.emplace_back(new ChildProgram(programs[p], files->dir(), "quit.bat"));
+            runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("quit%1.counts").arg(p)));
         }
         std::vector<ChildProgram *> all;
         for (auto &r : runs) {
@@ -97,15 +93,14 @@ protected:
             Reference &ref = refs[p];
             const QString out = files->path(QString("ref%1").arg(p));
             const QStringList saved = QDir(out).entryList(QDir::Files);
-            if (!runs[3 * p]->endedByItself() || runs[3 * p]->status() != 0 || saved.size() != 1) {
-                setUpFailure += runs[3 * p]->describe();
+            if (!runs[2 * p]->endedByItself() || runs[2 * p]->status() != 0 || saved.size() != 1) {
+                setUpFailure += runs[2 * p]->describe();
                 continue;
             }
             ref.mapName = saved[0];
             ref.map = mapLines(out + "/" + saved[0]);
             ref.most = readCounts(files->path(QString("ref%1.counts").arg(p)));
             ref.guiAtStart = readCounts(files->path(QString("quit%1.counts").arg(p))).value(ref.gui);
-            ref.guiBeforeSave = readCounts(files->path(QString("nosave%1.counts").arg(p))).value(ref.gui);
         }
     }
 
@@ -125,8 +120,9 @@ protected:
     // Each program once for Cases values of N up to the most allocations a
     // thread named thread made in its reference run, the N-th allocation of
     // such a thread failing; every run checked. The GUI thread (thread
-    // empty) from its first batch command on, a third of the cases from the
-    // save on.
+    // empty) from its first batch command on, a third of the cases in the
+    // last tenth of the batch, where the map is saved (the GUI thread's
+    // count varies by some per cent from run to run).
     void failEach(const QString &thread)
     {
         ASSERT_EQ(setUpFailure, "");
@@ -138,7 +134,7 @@ protected:
             const long to = ref.most.value(name);
             std::vector<std::pair<long, long>> spans = {{0, to}};
             if (thread.isEmpty())
-                spans = {{ref.guiAtStart, ref.guiBeforeSave}, {ref.guiBeforeSave, to}};
+                spans = {{ref.guiAtStart, to}, {to - (to - ref.guiAtStart) / 10, to}};
             std::vector<long> ns;
             for (size_t s = 0; s < spans.size(); s++) {
                 const long from = spans[s].first, end = spans[s].second;

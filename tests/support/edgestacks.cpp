@@ -59,7 +59,7 @@ QString EdgeStacks::lcfBatch(int side, const QString &mapFile, bool withI0)
                    "analyzer_set_LCF_std 1 1 0 feo.dat 0\n"
                    "analyzer_exec_LCF\n"
                    "saveDataCfg_save_as_text\nanalyzer_select_image 0\n"
-                   "%3"
+                   "save_data %3\n"
                    ":echo \"batch done\"\nquit\n")
         .arg(withI0 ? "eng_by_name_i0\n"
                       "set_i0_energy_pattern (\\d|)\\d\\d\\d\\d_\\d\\d\\d\\d\n"
@@ -67,5 +67,5 @@ QString EdgeStacks::lcfBatch(int side, const QString &mapFile, bool withI0)
                       "load_I0_files_of_pattern NEW i0/ *.tif\nUse_I0 1\n"
                     : "Use_I0 0\n")
         .arg(side)
-        .arg(mapFile.isEmpty() ? QString() : "save_data " + mapFile + "\n");
+        .arg(mapFile);
 }

@@ -16,7 +16,7 @@ public:
                       bool withI0 = true);
     // A batch that loads the stacks (and uses I0 when withI0), fits the two
     // references over the whole image and saves the first fraction map as
-    // text to mapFile (no save when empty), then echoes "batch done" and quits.
+    // text to mapFile, then echoes "batch done" and quits.
     static QString lcfBatch(int side, const QString &mapFile, bool withI0 = true);
 };
 
