@@ -65,7 +65,7 @@ TEST(ProgramLimits, TooLittleToStartEndsWithALine)
     for (const auto &r : runs) {
         EXPECT_TRUE(r->endedByItself() && r->status() == 1) << r->describe();
         EXPECT_TRUE(r->log().contains("Not enough memory to start the program")) << r->describe();
-        EXPECT_FALSE(r->log().contains("hi")) << r->describe();
+        EXPECT_FALSE(r->log().contains("echo hi\n")) << r->describe();
     }
 }
 
@@ -82,7 +82,7 @@ TEST(ProgramLimits, AShortBatchRunsUnderSmallLimits)
     runAll(runs);
     for (const auto &r : runs) {
         EXPECT_TRUE(r->endedByItself() && r->status() == 0) << r->describe();
-        EXPECT_TRUE(r->log().contains("hi")) << r->describe();
+        EXPECT_TRUE(r->log().contains("echo hi\n")) << r->describe();
     }
 }
 

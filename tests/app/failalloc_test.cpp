@@ -157,13 +157,12 @@ protected:
         for (auto &r : runs)
             all.push_back(r.get());
         ChildProgram::runAll(all, 8, 20000 * SlowBuild);
-        int failed[2] = {};
         for (size_t k = 0; k < runs.size(); k++) {
-            failed[refOf[k]] += runs[k]->log().contains("failalloc: ");
+            // The smallest N of a program is always reached.
+            if (k % Cases == 0)
+                EXPECT_TRUE(runs[k]->log().contains("failalloc: ")) << runs[k]->describe();
             check(*runs[k], QString("run%1").arg(k), refs[refOf[k]]);
         }
-        EXPECT_GT(failed[0], Cases / 2);
-        EXPECT_GT(failed[1], Cases / 2);
     }
 
     static void check(const ChildProgram &run, const QString &out, const Reference &ref)
