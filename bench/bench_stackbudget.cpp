@@ -8,19 +8,24 @@
 // loads, an LCF map of two references over the whole image and a save of
 // it. Every PROGRAM given (the build's vantoscope by default; give an older
 // build beside it to compare) is measured:
-//   BM_Batch/<limit MB>: the batch under that data limit (0: none), with the
-//     peak resident size (peak_MB), the images refused, whether the program
-//     ended by itself (ended) and whether the map was saved (saved);
-//   BM_LowestLimit: the lowest data limit (to 16 MB) at which no image is
-//     refused and the batch ends with its map saved (lowest_limit_MB).
+//   BM_Batch/<limit MB>/<kind>: the batch under that data limit (kind 0,
+//     ulimit -d) or address-space limit (kind 1, ulimit -v; 0 MB: none), with
+//     the peak resident size (peak_MB), the images refused, whether the
+//     program ended by itself (ended), whether the map was saved (saved) and
+//     whether it is the map of the run without a limit (whole);
+//   BM_LowestLimit/<kind>: the lowest limit of that kind (to 16 MB) at which
+//     the batch ends with the map of the run without a limit
+//     (lowest_limit_MB).
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <map>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -102,13 +107,29 @@ struct Outcome
 {
     bool ended = false;   // by itself, exit code 0, within 90 s
     bool saved = false;
+    bool whole = false;   // the files saved are those of the run without a limit
     int refused = 0;
     double peakMB = 0;
     double seconds = 0;
 };
 
-// One batch of program under a data limit of limitMB (0: none).
-Outcome runBatch(const std::string &program, qint64 limitMB)
+// The saved files of out/ by name.
+QMap<QString, QByteArray> savedFiles()
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder + "/out").entryList({"map*.tif"}, QDir::Files)) {
+        QFile f(folder + "/out/" + name);
+        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return files;
+}
+
+// What the run of each program without a limit saved.
+std::map<std::string, QMap<QString, QByteArray>> unlimited;
+
+// One batch of program under a limit of limitMB (0: none) of resource
+// (RLIMIT_DATA or RLIMIT_AS).
+Outcome runBatch(const std::string &program, qint64 limitMB, int resource = RLIMIT_DATA)
 {
     QDir(folder + "/out").removeRecursively();
     QDir(folder).mkpath("out");
@@ -120,7 +141,7 @@ Outcome runBatch(const std::string &program, qint64 limitMB)
     if (pid == 0) {
         if (limitMB > 0) {
             const struct rlimit lim = {rlim_t(limitMB) << 20, rlim_t(limitMB) << 20};
-            setrlimit(RLIMIT_DATA, &lim);
+            setrlimit(resource, &lim);
         }
         const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
@@ -148,7 +169,13 @@ Outcome runBatch(const std::string &program, qint64 limitMB)
     const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     o.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && text.contains("batch done");
     o.refused = text.count("Image refused");
-    o.saved = !QDir(folder + "/out").entryList({"map*.tif"}, QDir::Files).isEmpty();
+    const QMap<QString, QByteArray> saved = savedFiles();
+    o.saved = !saved.isEmpty();
+    if (limitMB == 0 && o.ended && o.saved)
+        unlimited[program] = saved;
+    if (unlimited.count(program) == 0 && limitMB > 0)
+        runBatch(program, 0);
+    o.whole = o.saved && saved == unlimited[program];
     return o;
 }
 
@@ -159,27 +186,35 @@ void report(benchmark::State &state, const Outcome &o)
     state.counters["refused"] = o.refused;
     state.counters["ended"] = o.ended;
     state.counters["saved"] = o.saved;
+    state.counters["whole"] = o.whole;
+}
+
+// ulimit -d for kind 0, ulimit -v for kind 1.
+int resourceOf(int64_t kind)
+{
+    return kind == 1 ? RLIMIT_AS : RLIMIT_DATA;
 }
 
 void BM_Batch(benchmark::State &state, const std::string &program)
 {
     for (auto _ : state)
-        report(state, runBatch(program, state.range(0)));
+        report(state, runBatch(program, state.range(0), resourceOf(state.range(1))));
 }
 
 void BM_LowestLimit(benchmark::State &state, const std::string &program)
 {
     for (auto _ : state) {
-        // Bisection: at hi nothing is refused, at lo something is, or the run fails.
-        qint64 lo = 256, hi = 8192;
-        const auto whole = [](const Outcome &o) { return o.ended && o.saved && o.refused == 0; };
-        if (!whole(runBatch(program, hi))) {
-            state.SkipWithError("refuses images even at 8 GB");
+        // Bisection: at hi the map is whole, at lo it is not, or the run fails.
+        const int resource = resourceOf(state.range(0));
+        qint64 lo = resource == RLIMIT_AS ? 512 : 128, hi = 16384;
+        const auto whole = [](const Outcome &o) { return o.ended && o.whole && o.refused == 0; };
+        if (!whole(runBatch(program, hi, resource))) {
+            state.SkipWithError("no whole map even at 16 GB");
             return;
         }
         while (hi - lo > 16) {
             const qint64 mid = (lo + hi) / 2;
-            (whole(runBatch(program, mid)) ? hi : lo) = mid;
+            (whole(runBatch(program, mid, resource)) ? hi : lo) = mid;
         }
         state.SetIterationTime(1);
         state.counters["lowest_limit_MB"] = double(hi);
@@ -204,10 +239,11 @@ int main(int argc, char **argv)
     for (size_t p = 0; p < programs.size(); p++) {
         const std::string tag = "/program" + std::to_string(p);
         benchmark::RegisterBenchmark(("BM_Batch" + tag).c_str(), BM_Batch, programs[p])
-            ->Arg(0)->Arg(800)->Arg(1100)->Arg(1500)->Arg(2000)
+            ->Args({0, 0})->Args({800, 0})->Args({1100, 0})->Args({1500, 0})->Args({2000, 0})
+            ->Args({2048, 1})->Args({4096, 1})->Args({6144, 1})
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
         benchmark::RegisterBenchmark(("BM_LowestLimit" + tag).c_str(), BM_LowestLimit, programs[p])
-            ->UseManualTime()->Iterations(1);
+            ->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
     }
     for (size_t p = 0; p < programs.size(); p++)
         std::printf("program%zu: %s\n", p, programs[p].c_str());

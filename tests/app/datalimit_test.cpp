@@ -1,281 +1,156 @@
-// Both programs run an LCF batch under data limits set in the child
-// (setrlimit), as on a small or shared machine. Every run ends by itself,
-// with exit status 0 or 1 and no signal; a load takes no more than leaves room
-// for the work and says once per stack how many images it left out; a run
-// over a stack or a walk that memory cut short saves nothing and says why.
+// Both programs under data and address-space limits set in the child
+// (setrlimit), as on a small or shared machine. Each case has one outcome:
+// too little to start ends with a line and exit status 1; a short batch runs;
+// a small pair maps whole, the same map as without a limit; a stack cut
+// short for memory is refused by the run, which saves nothing.
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTest>
 #include <gtest/gtest.h>
-#include <cmath>
 #include <memory>
 #include <sys/resource.h>
 
-#include "support/datalimit.h"
-#include "support/imagefixtures.h"
+#include "support/childprogram.h"
+#include "support/edgestacks.h"
 #include "support/testfiles.h"
 #include "support/timing.h"
 
 namespace {
 
-// Runs a program with its data limited to megabytes (0: no limit) before it starts.
-class LimitedProcess : public QProcess
+const qint64 MB = 1 << 20;
+const char *const Programs[] = {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_IN_SANITIZER_BUILDS() GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a limit"
+#else
+#define SKIP_IN_SANITIZER_BUILDS()
+#endif
+
+using Runs = std::vector<std::unique_ptr<ChildProgram>>;
+
+void runAll(const Runs &runs)
 {
-public:
-    explicit LimitedProcess(qint64 megabytes)
-        : bytes(megabytes > 0 ? rlim_t(megabytes) << 20 : RLIM_INFINITY)
-    {
-    }
-
-protected:
-    void setupChildProcess() override
-    {
-        const struct rlimit limit = {bytes, bytes};
-        setrlimit(RLIMIT_DATA, &limit);
-    }
-
-private:
-    const rlim_t bytes;
-};
-
-// %1: the saved map's name, %2: the side of the image.
-const char *const Batch = R"(eng_by_name_i1
-eng_by_name_i0
-set_i1_energy_pattern (\d|)\d\d\d\d_\d\d\d\d
-set_i0_energy_pattern (\d|)\d\d\d\d_\d\d\d\d
-eng_by_name_factor_i1 1
-eng_by_name_factor_i0 1
-load_I1_files_of_pattern NEW i1/ *.tif
-load_I0_files_of_pattern NEW i0/ *.tif
-Use_I0 1
-set_band_w 0
-set_band_h 0
-select_region 0 0 %2 %2
-analyzer_select_analysis_mode 0
-analyzer_set_LCF_mode 0
-analyzer_set_LCF_std 0 1 0 fe2o3.dat 0
-analyzer_set_LCF_std 1 1 0 feo.dat 0
-analyzer_exec_LCF
-saveDataCfg_save_as_text
-analyzer_select_image 0
-save_data %1_fe2o3.dat
-:echo "batch done"
-quit
-)";
-
-struct LimitedRun
-{
-    LimitedRun(const char *program, qint64 megabytes) : program(program), megabytes(megabytes) {}
-    const char *program;
-    qint64 megabytes;
-    LimitedProcess process{megabytes};
-    QByteArray out;
-    qint64 peakDataKb = 0;   // VmData, read while it ran
-    std::string what() const
-    {
-        return std::string(program) + " at " + std::to_string(megabytes) + " MB: "
-               + out.right(1500).toStdString();
-    }
-    bool endedWell() const { return out.contains("batch done") && process.exitCode() == 0; }
-    // Per stack, "k n" of each line saying k of n images were left out.
-    QMap<QString, QStringList> leftOut() const
-    {
-        QMap<QString, QStringList> lines;
-        const QRegularExpression line("(I1|I0) stack: (\\d+) of (\\d+) images were left out \\(memory\\)");
-        for (auto m = line.globalMatch(QString::fromLocal8Bit(out)); m.hasNext();) {
-            const auto match = m.next();
-            lines[match.captured(1)] << match.captured(2) + " " + match.captured(3);
-        }
-        return lines;
-    }
-};
-
-bool savedNothing(const QStringList &saved)
-{
-    return saved.size() == 1 && saved[0].startsWith("0 files");
+    std::vector<ChildProgram *> all;
+    for (const auto &r : runs)
+        all.push_back(r.get());
+    ChildProgram::runAll(all, 8, 90000 * SlowBuild);
 }
 
-qint64 dataKb(qint64 pid)
+ChildProgram *limited(Runs &runs, const char *program, const QString &dir, const QString &batch,
+                      int resource, qint64 bytes)
 {
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
+    runs.emplace_back(new ChildProgram(program, dir, batch));
+    if (bytes > 0)
+        runs.back()->setLimit(resource, bytes);
+    return runs.back().get();
 }
 
-// The demo's references, and stacks of n frames of side x side pixels across
-// the Fe K edge in i1/ and i0/.
-void makeStacks(const TestFiles &files, int n, int side)
+// The lines of the one map saved in folder, its date left out.
+QStringList savedMap(const TestFiles &files, const QString &folder)
 {
-    QProcess make;
-    make.start(VANTOSCOPE_MAKEDEMO, {files.dir()});
-    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
-    for (const char *sub : {"i1", "i0"}) {
-        QDir(files.path(sub)).removeRecursively();
-        QDir(files.dir()).mkpath(sub);
-    }
-    const QByteArray i0 = ImageFixtures::tiff(side, side, QVector<quint16>(side * side, 40000));
-    for (int k = 0; k < n; k++) {
-        const double e = 7050 + 250.0 * k / (n - 1);
-        const int whole = int(e);
-        const QString name =
-            QString("%1_%2.tif").arg(whole).arg(int((e - whole) * 10000), 4, 10, QChar('0'));
-        QVector<quint16> i1(side * side);
-        for (int p = 0; p < i1.size(); p++)
-            i1[p] = quint16(40000 * std::exp(-(0.3 + (e > 7120 ? 0.5 + (p % side) / double(side) : 0.0))));
-        files.write("i0/" + name, i0);
-        files.write("i1/" + name, ImageFixtures::tiff(side, side, i1));
+    const QStringList found = QDir(files.path(folder)).entryList(QDir::Files);
+    if (found.size() != 1)
+        return {QString("%1 files in %2: %3").arg(found.size()).arg(folder, found.join(' '))};
+    return QString(files.read(folder + "/" + found[0])).split('\n').filter(QRegExp("^(?!Record Date)"));
+}
+
+TEST(ProgramLimits, TooLittleToStartEndsWithALine)
+{
+    SKIP_IN_SANITIZER_BUILDS();
+    TestFiles files;
+    files.writeText("hi.bat", ":echo \"hi\"\nquit\n");
+    Runs runs;
+    for (const char *program : Programs)
+        limited(runs, program, files.dir(), "hi.bat", RLIMIT_DATA, 16 * MB);
+    runAll(runs);
+    for (const auto &r : runs) {
+        EXPECT_TRUE(r->endedByItself() && r->status() == 1) << r->describe();
+        EXPECT_TRUE(r->log().contains("Not enough memory to start the program")) << r->describe();
+        EXPECT_FALSE(r->log().contains("echo hi\n")) << r->describe();
     }
 }
 
-// Starts the runs from first on side by side, each with a batch of its own
-// over an image of side pixels, and waits for all.
-void runAll(const TestFiles &files, std::vector<std::unique_ptr<LimitedRun>> &runs, int first,
-            int side)
+TEST(ProgramLimits, AShortBatchRunsUnderSmallLimits)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", files.dir());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    for (int k = first; k < int(runs.size()); k++) {
-        LimitedRun &r = *runs[k];
-        files.writeText(QString("run%1.bat").arg(k), QString(Batch).arg(k).arg(side));
-        r.process.setProcessEnvironment(env);
-        r.process.setWorkingDirectory(files.dir());
-        r.process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&r.process, &QProcess::readyRead, &r.process,
-                         [&r] { r.out += r.process.readAll(); });
-        r.process.start(r.program, {"-c", "/dev/null", "-e", "-d", files.dir(), "-b",
-                                    QString("run%1.bat").arg(k), "-x"});
+    SKIP_IN_SANITIZER_BUILDS();
+    TestFiles files;
+    files.writeText("hi.bat", ":echo \"hi\"\nquit\n");
+    Runs runs;
+    for (const char *program : Programs) {
+        limited(runs, program, files.dir(), "hi.bat", RLIMIT_DATA, 131072 * 1024LL);
+        limited(runs, program, files.dir(), "hi.bat", RLIMIT_AS, 1048576 * 1024LL);
     }
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        bool running = false;
-        for (int k = first; k < int(runs.size()); k++) {
-            LimitedRun &r = *runs[k];
-            if (r.process.state() != QProcess::NotRunning) {
-                running = true;
-                r.peakDataKb = qMax(r.peakDataKb, dataKb(r.process.processId()));
-            }
-        }
-        if (!running || clock.elapsed() > 60000 * SlowBuild)
-            break;
-        QTest::qWait(2);
-    }
-    for (int k = first; k < int(runs.size()); k++) {
-        LimitedRun &r = *runs[k];
-        EXPECT_EQ(r.process.state(), QProcess::NotRunning) << r.what();
-        r.process.kill();
-        r.process.waitForFinished();
-        EXPECT_EQ(r.process.exitStatus(), QProcess::NormalExit) << r.what();
-        EXPECT_TRUE(r.process.exitCode() == 0 || r.process.exitCode() == 1) << r.what();
+    runAll(runs);
+    for (const auto &r : runs) {
+        EXPECT_TRUE(r->endedByItself() && r->status() == 0) << r->describe();
+        EXPECT_TRUE(r->log().contains("echo hi\n")) << r->describe();
     }
 }
 
-TEST(DataLimit, RunsThatRunShortEndAndSayWhere)
+// A 256 x 256 x 100 pair loads whole and gives the map of a run without a
+// limit, under 2 GB of address space and under 384 MB of data.
+TEST(ProgramLimits, ASmallPairMapsWholeUnderLimits)
 {
     SKIP_IN_SANITIZER_BUILDS();
     TestFiles files;
     const int side = 256;
-    ASSERT_NO_FATAL_FAILURE(makeStacks(files, 100, side));
-
-    // Without a limit, for the data each program takes at most.
-    std::vector<std::unique_ptr<LimitedRun>> runs;
-    runs.emplace_back(new LimitedRun(VANTOSCOPE_PROGRAM, 0));
-    runs.emplace_back(new LimitedRun(VANTOSCOPE_CLASSIC_PROGRAM, 0));
-    runAll(files, runs, 0, side);
-    const QStringList map = files.savedMap("0_fe2o3");
-    ASSERT_GT(map.size(), side * side) << map.value(0).toStdString();
-    for (int k : {0, 1}) {
-        ASSERT_TRUE(runs[k]->endedWell()) << runs[k]->what();
-        ASSERT_GT(runs[k]->peakDataKb, 0);
+    ASSERT_TRUE(EdgeStacks::write(files.dir(), VANTOSCOPE_MAKEDEMO, 100, side));
+    Runs runs;
+    const std::pair<int, qint64> limits[] = {{RLIMIT_AS, 0}, {RLIMIT_AS, 2097152 * 1024LL},
+                                             {RLIMIT_DATA, 393216 * 1024LL}};
+    for (const char *program : Programs) {
+        for (const auto &l : limits) {
+            const QString k = QString::number(runs.size());
+            files.writeText("run" + k + ".bat", EdgeStacks::lcfBatch(side, "out" + k + "/map.dat"));
+            QDir(files.dir()).mkpath("out" + k);
+            limited(runs, program, files.dir(), "run" + k + ".bat", l.first, l.second);
+        }
     }
-    // Too little to start; some 3 and 6 threads' stacks short of the peak.
-    const qint64 mainPeak = runs[0]->peakDataKb / 1024, classicPeak = runs[1]->peakDataKb / 1024;
-    runs.emplace_back(new LimitedRun(VANTOSCOPE_PROGRAM, 16));
-    runs.emplace_back(new LimitedRun(VANTOSCOPE_PROGRAM, mainPeak - 24));
-    runs.emplace_back(new LimitedRun(VANTOSCOPE_PROGRAM, mainPeak - 48));
-    runs.emplace_back(new LimitedRun(VANTOSCOPE_CLASSIC_PROGRAM, classicPeak - 24));
-    runAll(files, runs, 2, side);
-
-    EXPECT_TRUE(runs[2]->out.contains("Not enough memory to start the program")) << runs[2]->what();
-    EXPECT_EQ(runs[2]->process.exitCode(), 1);
-    // Where memory ran short the log says so: threads that did not start,
-    // frames left out, or work that failed.
-    const auto noted = [](const QByteArray &out) {
-        return out.contains("not enough memory") || out.contains("Not enough memory")
-               || out.contains("Out of memory reading") || out.contains("Image refused")
-               || out.contains("threads started; going on with");
-    };
-    int ranShort = 0;
-    for (int k = 3; k < 6; k++) {
-        const LimitedRun &r = *runs[k];
-        EXPECT_TRUE(r.endedWell()) << r.what();
-        ranShort += noted(r.out);
-        // The map of a run without a limit, or nothing and a line saying why.
-        const QStringList saved = files.savedMap(QString("%1_fe2o3").arg(k));
-        EXPECT_TRUE(saved == map || (savedNothing(saved) && noted(r.out))) << r.what();
+    runAll(runs);
+    for (size_t k = 0; k < runs.size(); k++) {
+        const ChildProgram &r = *runs[k];
+        EXPECT_TRUE(r.endedByItself() && r.status() == 0 && r.log().contains("batch done"))
+            << r.describe();
+        EXPECT_FALSE(r.log().contains("left out")) << r.describe();
+        const QStringList reference = savedMap(files, QString("out%1").arg(k - k % 3));
+        ASSERT_GT(reference.size(), side * side) << reference.value(0).toStdString();
+        const QStringList saved = savedMap(files, QString("out%1").arg(k));
+        EXPECT_TRUE(saved == reference) << saved.value(0).toStdString() << "\n" << r.describe();
     }
-    EXPECT_GT(ranShort, 0) << "no limit made memory run short";
 }
 
-// Halving the range of limits until one cuts the I1 stack short: above it
-// nothing of I1 is refused, below it all of it. Frames are refused from their
-// headers early enough that the map over the whole image and its save still
-// run, and each load says once how many it left out.
-TEST(DataLimit, FramesAreRefusedEarlyEnoughForTheMapAndItsSave)
+// An I1 stack that can not fit beside the room a run over it needs under a
+// data limit is cut short by the load, which says so once; the run refuses the stack with one line naming it and memory, and
+// nothing is saved.
+TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
 {
     SKIP_IN_SANITIZER_BUILDS();
     TestFiles files;
-    const int side = 1024, frames = 49;   // 3 MB a frame in memory
-    ASSERT_NO_FATAL_FAILURE(makeStacks(files, frames, side));
-    double lo = 256, hi = 6144;   // MB
-    bool cut = false;
-    std::vector<std::unique_ptr<LimitedRun>> runs;
-    for (int attempt = 0; attempt < 9 && !cut; attempt++) {
-        const double mb = std::sqrt(lo * hi);
-        runs.emplace_back(new LimitedRun(VANTOSCOPE_PROGRAM, qint64(mb)));
-        runAll(files, runs, attempt, side);
-        const LimitedRun &r = *runs.back();
-        SCOPED_TRACE(r.what());
-        int listed = 0;
-        const QMap<QString, QStringList> leftOut = r.leftOut();
-        for (const QStringList &lines : leftOut) {
-            ASSERT_EQ(lines.size(), 1);   // once per load
-            EXPECT_TRUE(lines[0].endsWith(QString(" %1").arg(frames)));
-            listed += lines[0].split(' ')[0].toInt();
-        }
-        // Refusals from the headers, and any read that failed for memory.
-        EXPECT_GE(listed, r.out.count("Image refused"));
-        const int i1Refused = leftOut.value("I1").value(0).split(' ')[0].toInt();
-        if (i1Refused == frames || (!r.endedWell() && listed == 0)) {
-            lo = mb;   // too little to start with
-            continue;
-        }
-        // Whatever was taken left room for the map, its save and the end; a
-        // stack cut short is refused by the run, and nothing is saved.
-        ASSERT_TRUE(r.endedWell());
-        const QStringList saved = files.savedMap(QString("%1_fe2o3").arg(attempt));
-        if (listed == 0) {
-            EXPECT_GT(saved.size(), side * side);
-        } else {
-            EXPECT_TRUE(savedNothing(saved)) << saved.value(0).toStdString();
-            EXPECT_TRUE(r.out.contains(" stack is incomplete: ")) << r.what();
-        }
-        if (i1Refused == 0)
-            hi = mb;
-        else
-            cut = true;
+    const int side = 512, frames = 300;   // 150 MB as 16-bit pixels
+    ASSERT_TRUE(EdgeStacks::write(files.dir(), VANTOSCOPE_MAKEDEMO, frames, side, false));
+    Runs runs;
+    for (const char *program : Programs) {
+        const QString k = QString::number(runs.size());
+        files.writeText("run" + k + ".bat", EdgeStacks::lcfBatch(side, "out" + k + "/map.dat", false));
+        QDir(files.dir()).mkpath("out" + k);
+        limited(runs, program, files.dir(), "run" + k + ".bat", RLIMIT_DATA, 200 * MB);
     }
-    EXPECT_TRUE(cut) << "no limit between " << lo << " and " << hi << " MB cut the I1 stack";
+    runAll(runs);
+    for (size_t k = 0; k < runs.size(); k++) {
+        const ChildProgram &r = *runs[k];
+        SCOPED_TRACE(r.describe());
+        EXPECT_TRUE(r.endedByItself() && r.status() == 0 && r.log().contains("batch done"));
+        const QString log = QString::fromLocal8Bit(r.log());
+        const QRegularExpression loadLine(
+            QString("I1 stack: (\\d+) of %1 images were left out \\(memory\\)").arg(frames));
+        const QRegularExpressionMatch load = loadLine.match(log);
+        ASSERT_TRUE(load.hasMatch());
+        EXPECT_EQ(log.count(loadLine), 1);
+        EXPECT_GT(load.captured(1).toInt(), 0);
+        EXPECT_TRUE(log.contains(QString("The I1 stack is incomplete: %1 of %2 images were left out (memory)")
+                                     .arg(load.captured(1))
+                                     .arg(frames)));
+        EXPECT_TRUE(QDir(files.path(QString("out%1").arg(k))).entryList(QDir::Files).isEmpty());
+    }
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,49 @@
+#ifndef CHILDPROGRAM_H
+#define CHILDPROGRAM_H
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// One of the programs run as a user runs it, headless, over a batch file in
+// a folder: resource limits set in the child before it starts, the
+// environment extended, stdout and stderr kept together.
+class ChildProgram : public QProcess
+{
+public:
+    // program -c /dev/null -e -d dir -b batch -x, run in dir.
+    ChildProgram(const QString &program, const QString &dir, const QString &batch);
+
+    // A limit of the child (RLIMIT_DATA, RLIMIT_AS), in bytes.
+    void setLimit(int resource, qint64 bytes);
+    void setEnv(const QString &name, const QString &value);
+
+    // Runs the programs, at most parallel at once; one still running after
+    // boundMs is killed.
+    static void runAll(const std::vector<ChildProgram *> &programs, int parallel, int boundMs);
+
+    // Ended by itself with an exit status, not killed and not by a signal.
+    bool endedByItself() const;
+    int status() const { return exitCode(); }
+    const QByteArray &log() const { return out; }
+    // What ran and how it ended, with the end of its log.
+    std::string describe() const;
+
+protected:
+    void setupChildProcess() override;
+
+private:
+    void begin();
+
+    QString name;
+    QStringList settings;
+    std::vector<std::pair<int, qint64>> limits;
+    QProcessEnvironment env;
+    QStringList arguments;
+    QByteArray out;
+    bool killed = false;
+};
+
+#endif
