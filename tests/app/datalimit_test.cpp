@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "support/childprogram.h"
+#include "support/datalimit.h"
 #include "support/edgestacks.h"
 #include "support/testfiles.h"
 #include "support/timing.h"
@@ -18,12 +19,6 @@ namespace {
 
 const qint64 MB = 1 << 20;
 const char *const Programs[] = {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM};
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKIP_IN_SANITIZER_BUILDS() GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a limit"
-#else
-#define SKIP_IN_SANITIZER_BUILDS()
-#endif
 
 using Runs = std::vector<std::unique_ptr<ChildProgram>>;
 
