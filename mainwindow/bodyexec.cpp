@@ -146,9 +146,11 @@ void Body::connectLoadRequests(LoadTiff *loader, bool i1)
         // Queued behind nothing the loader emits for this request: its
         // completion follows this acknowledgement.
         const quint64 n = ++*received;
+        // A loader left in this thread acknowledges at once: its completion
+        // may come before a queued acknowledgement would.
         QMetaObject::invokeMethod(
             this, [this, i1, n] { (i1 ? i1LoadsReceived : i0LoadsReceived) = n; },
-            Qt::QueuedConnection);
+            Qt::AutoConnection);
     };
     if (i1) {
         connect(this, &Body::loadI1Files, this, [this] { i1LoadsAsked++; });
