@@ -1,6 +1,8 @@
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "core/cfg.h"
 #include "core/globals.h"
@@ -109,6 +111,74 @@ TEST(Translation, QtCatalogueGoesBesideTheProgramOne)
         qDeleteAll(qApp->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly));
     }
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+}
+
+// Runs a program headless with a limit set in the child before it starts.
+class LimitedStart : public QProcess
+{
+public:
+    LimitedStart(int resource, qint64 megabytes) : resource(resource), bytes(rlim_t(megabytes) << 20)
+    {
+        setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        setProcessEnvironment(env);
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        const struct rlimit limit = {bytes, bytes};
+        setrlimit(resource, &limit);
+    }
+
+private:
+    const int resource;
+    const rlim_t bytes;
+};
+
+// Below what they need to start, both programs say so and end with exit
+// status 1 before they make anything, every time; with room they run the
+// batch and end with 0.
+TEST(StartupMemory, TooLittleToStartEndsWithOneLineEveryTime)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under such a limit";
+#endif
+    TestFiles files;
+    const QString batch = files.writeText("two.bat", ":echo \"hi\"\nquit\n");
+    struct Limit
+    {
+        int resource;
+        qint64 megabytes;
+    };
+    const Limit limits[] = {{RLIMIT_DATA, 16}, {RLIMIT_DATA, 64}, {RLIMIT_AS, 96}, {RLIMIT_AS, 384}};
+    for (const char *program : {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM}) {
+        for (const Limit &l : limits) {
+            for (int k = 0; k < 3; k++) {
+                LimitedStart run(l.resource, l.megabytes);
+                run.start(program, {"-b", batch, "-x"});
+                ASSERT_TRUE(run.waitForFinished(60000)) << program;
+                const QByteArray out = run.readAll();
+                const std::string what = std::string(program) + " at " + std::to_string(l.megabytes)
+                                         + " MB: " + out.right(500).toStdString();
+                EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << what;
+                EXPECT_EQ(run.exitCode(), 1) << what;
+                EXPECT_EQ(out, "Not enough memory to start the program\n") << what;
+            }
+        }
+        QProcess free;
+        free.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        free.setProcessEnvironment(env);
+        free.start(program, {"-b", batch, "-x"});
+        ASSERT_TRUE(free.waitForFinished(60000));
+        const QByteArray out = free.readAll();
+        EXPECT_EQ(free.exitCode(), 0) << out.right(500).toStdString();
+        EXPECT_TRUE(out.contains("hi"));
+        EXPECT_FALSE(out.contains("Not enough memory")) << out.right(500).toStdString();
+    }
 }
 
 } // namespace
