@@ -142,20 +142,37 @@ void TiffData::freePixelBlock()
 bool TiffData::load(const QString &fileName, const ErrPoints *list, TiffDataBudget *budget,
                     int turn)
 {
+    // A file not read as far as its size passes its turn on, however the
+    // read ends.
+    struct TurnPass
+    {
+        TiffData &frame;
+        int turn;
+        ~TurnPass()
+        {
+            if (frame.budget)
+                frame.budget->pass(turn);
+            frame.budget = nullptr;
+        }
+    } passing{*this, turn};
     this->budget = budget;
     budgetTurn = turn;
-    bool ok = false;
+    return loadChosen(fileName, list);
+}
+
+bool TiffData::reserveRows(qint64 h, const QString &fileName)
+{
+    bool reserved = true;
     try {
-        ok = loadChosen(fileName, list);
+        rows.reserve(int(h));
     } catch (const std::bad_alloc &) {
+        reserved = false;
+    }
+    if (!reserved) {
         failRead();
         qDebug() << "Out of memory reading" << fileName;
     }
-    // A file not read as far as its size passes its turn on.
-    if (this->budget)
-        this->budget->pass(turn);
-    this->budget = nullptr;
-    return ok;
+    return reserved;
 }
 
 bool TiffData::loadChosen(const QString &fileName, const ErrPoints *list)
@@ -273,8 +290,9 @@ bool TiffData::readTiff(const QString &fileName)
         failRead();
         return false;
     }
+    if (!reserveRows(h, fileName))
+        return false;
     uchar *block = static_cast<uchar *>(pixelBlock);
-    rows.reserve(int(h));
     for (uint32_t row = 0; row < h; row++)
         rows.append(block + qint64(row) * scanlineSize);
     // Whole strips straight into the block: libtiff reads uncompressed ones
@@ -400,7 +418,8 @@ bool TiffData::readImg(const QString &fileName)
     }
 
     pixelType = wide ? PixelImg32 : PixelImg16;
-    rows.reserve(int(height));
+    if (!reserveRows(height, fileName))
+        return false;
     for (unsigned int r = 0; r < height; r++) {
         void *row = wide ? static_cast<void *>(new (std::nothrow) quint32[width])
                          : static_cast<void *>(new (std::nothrow) quint16[width]);
@@ -509,7 +528,8 @@ bool TiffData::readText(const QString &fileName)
     bool more = !f.failed();
     qint64 missing = more ? 0 : qint64(width) * height;
     pixelType = PixelFloat;
-    rows.reserve(int(height));
+    if (!reserveRows(height, fileName))
+        return false;
     for (unsigned int r = 0; r < height; r++) {
         if (!more) {
             // Past the body: a row of zeros, which no memory holds.
