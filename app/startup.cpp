@@ -137,10 +137,11 @@ namespace {
 // Room the program takes from its start to a small batch run, beyond what is
 // mapped when main begins: its heap and that of Qt (fonts, the forms, the
 // platform plugin) with the stacks and allocator arenas of the threads
-// started at rest. Below it Qt's own allocations fail where no code of the
-// program can end the work alone.
-const qint64 StartDataBytes = qint64(96) << 20;
-const qint64 StartAddressBytes = qint64(640) << 20;
+// started at rest, with a margin. Below it Qt's own allocations fail where
+// no code of the program can end the work alone (drawing without its
+// buffers, a wait that never ends).
+const qint64 StartDataBytes = qint64(64) << 20;
+const qint64 StartAddressBytes = qint64(384) << 20;
 
 // The kB of a "Vm..." line of /proc/self/status, -1 when not found.
 qint64 statusKb(const char *text, const char *key)
