@@ -52,6 +52,11 @@ void WholeFile::noteTemporary()
     const ssize_t n = ::readlink(link, path, sizeof path);
     if (n <= 0 || size_t(n) >= sizeof path)
         return;
+    // A file without a name (O_TMPFILE) goes with the process by itself.
+    static const char unnamed[] = " (deleted)";
+    const size_t tail = sizeof unnamed - 1;
+    if (size_t(n) >= tail && std::memcmp(path + n - tail, unnamed, tail) == 0)
+        return;
     bool made = true;
     try {
         temporaryPath = QByteArray(path, int(n));
