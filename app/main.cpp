@@ -2,6 +2,7 @@
 #include <QDebug>
 #include <QTranslator>
 #include <cstdlib>
+#include <atomic>
 #include <memory>
 #include <exception>
 #include <new>
@@ -47,7 +48,7 @@ static void exitWhenHeadlessRunEnds(BatchCtrl *batch, bool fileRefused)
     });
 }
 
-static bool started = false;   // the program is set up
+static std::atomic<bool> started{false};   // the program is set up
 
 // Memory that ran short before the program had started ends it as too
 // little to start; later, where nothing caught it at the program's own
