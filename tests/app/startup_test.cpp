@@ -128,8 +128,10 @@ public:
 protected:
     void setupChildProcess() override
     {
-        const struct rlimit limit = {bytes, bytes};
-        setrlimit(resource, &limit);
+        if (bytes > 0) {
+            const struct rlimit limit = {bytes, bytes};
+            setrlimit(resource, &limit);
+        }
     }
 
 private:
@@ -137,9 +139,8 @@ private:
     const rlim_t bytes;
 };
 
-// Below what they need to start, both programs say so and end with exit
-// status 1 before they make anything, every time; with room they run the
-// batch and end with 0.
+// Below what they need to start, both programs say so alone and end with exit
+// status 1, every time; with room they run the batch and end with 0.
 TEST(StartupMemory, TooLittleToStartEndsWithOneLineEveryTime)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -147,37 +148,25 @@ TEST(StartupMemory, TooLittleToStartEndsWithOneLineEveryTime)
 #endif
     TestFiles files;
     const QString batch = files.writeText("two.bat", ":echo \"hi\"\nquit\n");
-    struct Limit
-    {
-        int resource;
-        qint64 megabytes;
-    };
-    const Limit limits[] = {{RLIMIT_DATA, 16}, {RLIMIT_DATA, 64}, {RLIMIT_AS, 96}, {RLIMIT_AS, 384}};
+    const QVector<QPair<int, qint64>> limits = {
+        {RLIMIT_DATA, 16}, {RLIMIT_DATA, 64}, {RLIMIT_AS, 96}, {RLIMIT_AS, 384}, {RLIMIT_AS, 0}};
     for (const char *program : {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM}) {
-        for (const Limit &l : limits) {
-            for (int k = 0; k < 3; k++) {
-                LimitedStart run(l.resource, l.megabytes);
+        for (const auto &l : limits) {
+            for (int k = 0; k < (l.second > 0 ? 3 : 1); k++) {
+                LimitedStart run(l.first, l.second);
                 run.start(program, {"-b", batch, "-x"});
                 ASSERT_TRUE(run.waitForFinished(60000)) << program;
                 const QByteArray out = run.readAll();
-                const std::string what = std::string(program) + " at " + std::to_string(l.megabytes)
-                                         + " MB: " + out.right(500).toStdString();
-                EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << what;
-                EXPECT_EQ(run.exitCode(), 1) << what;
-                EXPECT_EQ(out, "Not enough memory to start the program\n") << what;
+                SCOPED_TRACE(std::string(program) + " at " + std::to_string(l.second) + " MB: "
+                             + out.right(500).toStdString());
+                EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(run.exitCode(), l.second > 0 ? 1 : 0);
+                if (l.second > 0)
+                    EXPECT_EQ(out, "Not enough memory to start the program\n");
+                else
+                    EXPECT_TRUE(out.contains("hi") && !out.contains("Not enough memory"));
             }
         }
-        QProcess free;
-        free.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        free.setProcessEnvironment(env);
-        free.start(program, {"-b", batch, "-x"});
-        ASSERT_TRUE(free.waitForFinished(60000));
-        const QByteArray out = free.readAll();
-        EXPECT_EQ(free.exitCode(), 0) << out.right(500).toStdString();
-        EXPECT_TRUE(out.contains("hi"));
-        EXPECT_FALSE(out.contains("Not enough memory")) << out.right(500).toStdString();
     }
 }
 

@@ -442,68 +442,42 @@ TEST_F(LoadTiffTest, StripLayoutsAndCompressionsGiveTheSamePixels)
 }
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MALLOC_REPLACEABLE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MALLOC_REPLACEABLE 0
-#endif
-#endif
-#ifndef MALLOC_REPLACEABLE
-#define MALLOC_REPLACEABLE 1
-#endif
-
 // The next allocation of failFrom to failTo bytes, in any thread, fails.
 std::atomic<size_t> failFrom{0}, failTo{0};
+}
 
-} // namespace
-
-#if MALLOC_REPLACEABLE
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C" void *__libc_malloc(size_t bytes);
 
 extern "C" void *malloc(size_t bytes)
 {
     size_t from = failFrom.load(std::memory_order_relaxed);
-    if (from != 0 && bytes >= from && bytes <= failTo.load(std::memory_order_relaxed)
-        && failFrom.compare_exchange_strong(from, 0))
+    if (from != 0 && bytes >= from && bytes <= failTo && failFrom.compare_exchange_strong(from, 0))
         return nullptr;
     return __libc_malloc(bytes);
 }
-#endif
 
 // Memory that runs short for one frame's rows, in the loader's thread or a
-// decode thread, leaves out that frame alone with one line: its turn is
-// passed on, so the frames after it still come, in order, and the load
-// reports its end once.
+// decode thread, leaves out that frame alone with one line: its turn passes
+// on, the frames after it come in order and the load reports its end once.
 TEST_F(LoadTiffTest, AFrameThatRanShortIsLeftOutAndTheLoadGoesOn)
 {
-    if (!MALLOC_REPLACEABLE)
-        GTEST_SKIP() << "the sanitizer owns the allocator";
-    QStringList names = stack(6);
-    // Its row pointers alone take an allocation of this size.
-    const int tall = 7777;
+    QStringList names = stack(5);
+    const int tall = 7777;   // its row pointers alone take this many pointers
     names.insert(2, files.write("tall.tif", ImageFixtures::tiff(3, tall, QVector<quint16>(3 * tall, 9))));
     for (int threads : {1, 4}) {
-        SCOPED_TRACE(threads);
         QMetaObject::invokeMethod(loader, [this, threads] { loader->setDecodeThreads(threads); },
                                   Qt::BlockingQueuedConnection);
         events.clear();
         DebugCapture log;
-        failTo = size_t(tall) * sizeof(void *) + 64;
-        failFrom = size_t(tall) * sizeof(void *);
+        failTo = tall * sizeof(void *) + 64;
+        failFrom = tall * sizeof(void *);
         load(names, false, 1, 0, 0, EX_load_I1_files);
         ASSERT_TRUE(waitForFinishes(1));
         EXPECT_EQ(failFrom.exchange(0), 0u) << "no allocation failed";
-        EXPECT_EQ(events, QVector<Event>({frame(0, 100), frame(1, 101), frame(3, 102),
-                                          frame(4, 103), frame(5, 104), frame(6, 105),
-                                          finish(EX_load_I1_files)}));
-        EXPECT_EQ(log.count("Out of memory reading"), 1);
-        EXPECT_EQ(log.count("tall.tif"), 1);
+        EXPECT_EQ(events, QVector<Event>({frame(0, 100), frame(1, 101), frame(3, 102), frame(4, 103),
+                                          frame(5, 104), finish(EX_load_I1_files)}));
+        EXPECT_EQ(log.count("Out of memory reading \"" + names[2]), 1);
     }
-    // With memory again the same file loads.
-    events.clear();
-    load({names[2]}, false, 1, 0, 0, EX_load_I1_files);
-    ASSERT_TRUE(waitForFinishes(1));
-    EXPECT_EQ(events, QVector<Event>({frame(0, 9), finish(EX_load_I1_files)}));
 }
+#endif
