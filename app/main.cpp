@@ -71,6 +71,10 @@ int main(int argc, char **argv)
 {
     std::set_terminate(endWithoutMemory);
     checkRoomToStart();
+    // GLib's event loop aborts the program where an allocation of its own
+    // fails; Qt's own loop throws, and the program ends with its line.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
 #if VANTOSCOPE_CLASSIC
     Variant::setClassic(true);
 #endif
