@@ -140,7 +140,7 @@ namespace {
 // started at rest, with a margin. Below it Qt's own allocations fail where
 // no code of the program can end the work alone (drawing without its
 // buffers, a wait that never ends).
-const qint64 StartDataBytes = qint64(64) << 20;
+const qint64 StartDataBytes = qint64(24) << 20;
 const qint64 StartAddressBytes = qint64(384) << 20;
 
 // The kB of a "Vm..." line of /proc/self/status, -1 when not found.

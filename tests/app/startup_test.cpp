@@ -149,7 +149,7 @@ TEST(StartupMemory, TooLittleToStartEndsWithOneLineEveryTime)
     TestFiles files;
     const QString batch = files.writeText("two.bat", ":echo \"hi\"\nquit\n");
     const QVector<QPair<int, qint64>> limits = {
-        {RLIMIT_DATA, 16}, {RLIMIT_DATA, 64}, {RLIMIT_AS, 96}, {RLIMIT_AS, 384}, {RLIMIT_AS, 0}};
+        {RLIMIT_DATA, 16}, {RLIMIT_DATA, 20}, {RLIMIT_AS, 96}, {RLIMIT_AS, 384}, {RLIMIT_AS, 0}};
     for (const char *program : {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM}) {
         for (const auto &l : limits) {
             for (int k = 0; k < (l.second > 0 ? 3 : 1); k++) {
