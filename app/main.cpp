@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QTranslator>
-#include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <memory>
 #include <exception>
 #include <new>
@@ -10,6 +10,7 @@
 #include "batch/ui/batchctrl.h"
 #include "core/cfg.h"
 #include "core/globals.h"
+#include "core/outofmemory.h"
 #include "app/guardedapplication.h"
 #include "app/startup.h"
 #include "mainwindow/body.h"
@@ -47,22 +48,20 @@ static void exitWhenHeadlessRunEnds(BatchCtrl *batch, bool fileRefused)
     });
 }
 
-static bool started = false;   // the event loop runs
+static std::atomic<bool> started{false};   // the program is set up
 
-// Without the memory to set the program up it ends with exit status 1: the
-// exception is not caught, so nothing half made is unwound. Later, memory
-// running short where nothing can end only that work ends the program so.
+// Memory that ran short before the program had started ends it as too
+// little to start; later, where nothing caught it at the program's own
+// allocation, it ends the program at once. Neither unwinds anything.
 static void endWithoutMemory()
 {
     try {
         if (std::exception_ptr e = std::current_exception())
             std::rethrow_exception(e);
     } catch (const std::bad_alloc &) {
-        std::fputs(started ? "Not enough memory: the program ends\n"
-                           : "Not enough memory to start the program\n",
-                   stderr);
-        std::fflush(stderr);
-        std::_Exit(1);
+        if (started)
+            endForLackOfMemory();
+        endBeforeStart();
     } catch (...) {
     }
     std::abort();
@@ -71,6 +70,11 @@ static void endWithoutMemory()
 int main(int argc, char **argv)
 {
     std::set_terminate(endWithoutMemory);
+    checkRoomToStart();
+    // GLib's event loop aborts the program where an allocation of its own
+    // fails; Qt's own loop throws, and the program ends with its line.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
 #if VANTOSCOPE_CLASSIC
     Variant::setClassic(true);
 #endif
@@ -93,7 +97,6 @@ int main(int argc, char **argv)
         installTranslation(translator);
 
     Body *body = new Body();
-    app->setMemoryShortHandler([body] { body->memoryRanShort(); });
     QObject::connect(body, SIGNAL(finishing()), app, SLOT(closeAllWindows()));
     body->show();
     bool fileRefused = false;

@@ -42,4 +42,10 @@ void initApplication();
 // Registers every type that crosses threads, under every name used.
 void registerMetaTypes();
 
+// Ends the program with "Not enough memory to start the program" (exit
+// status 1) when the process's data or address-space limit leaves less room
+// than the program needs to start and run a small batch. Called first thing,
+// before anything of Qt is made; allocates nothing.
+void checkRoomToStart() noexcept;
+
 #endif

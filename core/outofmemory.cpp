@@ -1,10 +1,23 @@
 #include "core/outofmemory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+
+// The temporary files of the saves under way, in slots taken without a lock.
+const int TemporarySlots = 64;
+std::atomic<const char *> temporaryFiles[TemporarySlots];
+
+void removeTemporaryFiles() noexcept
+{
+    for (std::atomic<const char *> &slot : temporaryFiles) {
+        if (const char *path = slot.exchange(nullptr))
+            ::unlink(path);
+    }
+}
 
 [[noreturn]] void endWith(const char *line) noexcept
 {
@@ -21,8 +34,25 @@ namespace {
 
 } // namespace
 
+int noteTemporaryFile(const char *path) noexcept
+{
+    for (int k = 0; k < TemporarySlots; k++) {
+        const char *none = nullptr;
+        if (temporaryFiles[k].compare_exchange_strong(none, path))
+            return k;
+    }
+    return -1;
+}
+
+void forgetTemporaryFile(int key) noexcept
+{
+    if (key >= 0 && key < TemporarySlots)
+        temporaryFiles[key].store(nullptr);
+}
+
 void endForLackOfMemory() noexcept
 {
+    removeTemporaryFiles();
     endWith("Not enough memory: the program ends\n");
 }
 

@@ -2,10 +2,17 @@
 #define OUTOFMEMORY_H
 
 // Memory that ran short where no work of the program's own can end alone:
-// the program writes "Not enough memory: the program ends" to stderr and
-// ends at once with exit status 1. Allocates nothing; callable from any
-// thread, also from a catch block of std::bad_alloc.
+// the temporary files of the saves under way are removed, the program writes
+// "Not enough memory: the program ends" to stderr and ends at once with exit
+// status 1. Allocates nothing; callable from any thread, also from a catch
+// block of std::bad_alloc.
 [[noreturn]] void endForLackOfMemory() noexcept;
+
+// A temporary file that endForLackOfMemory() removes until it is forgotten;
+// path must stay valid until then. Returns the key to forget it by, -1 when
+// too many are noted (that one is then left).
+int noteTemporaryFile(const char *path) noexcept;
+void forgetTemporaryFile(int key) noexcept;
 
 // Before the program has started (no widget made yet): "Not enough memory to
 // start the program", exit status 1.

@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTextStream>
+
+#include "core/outofmemory.h"
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #ifdef Q_OS_UNIX
@@ -16,36 +19,59 @@
 WholeFile::WholeFile(const QString &fileName) : name(fileName), file(new QSaveFile(fileName)) {}
 
 // The stream goes before the file; an uncommitted temporary file is removed.
+// Memory that runs short in Qt's code here leaves it in no state to go on:
+// the program ends, and the temporary file with it.
 WholeFile::~WholeFile()
 {
-    dropStream();
-    // Dropping an unfinished file may need memory too, and a destructor must
-    // not throw: it is closed here, and without the memory to close it the
-    // file object is let go.
-    if (file && file->isOpen()) {
-        try {
+    try {
+        dropStream();
+        if (file && file->isOpen()) {
             file->cancelWriting();
             file->commit();
-        } catch (const std::bad_alloc &) {
-            (void)file.release();
         }
+    } catch (const std::bad_alloc &) {
+        endForLackOfMemory();
     }
+    forgetTemporary();
 }
 
 void WholeFile::dropStream()
 {
-    // A stream flushes as it goes; one that has no memory for it (the write
-    // failing for that very reason) is let go, not deleted: its destructor
-    // would try again and throw.
     if (!text)
         return;
-    try {
-        text->flush();
-    } catch (const std::bad_alloc &) {
-        (void)text.release();
-        return;
-    }
+    text->flush();
     text.reset();
+}
+
+void WholeFile::noteTemporary()
+{
+#ifdef Q_OS_LINUX
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", file->handle());
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path);
+    if (n <= 0 || size_t(n) >= sizeof path)
+        return;
+    // A file without a name (O_TMPFILE) goes with the process by itself.
+    static const char unnamed[] = " (deleted)";
+    const size_t tail = sizeof unnamed - 1;
+    if (size_t(n) >= tail && std::memcmp(path + n - tail, unnamed, tail) == 0)
+        return;
+    bool made = true;
+    try {
+        temporaryPath = QByteArray(path, int(n));
+    } catch (const std::bad_alloc &) {
+        made = false;   // the file is written all the same, just not noted
+    }
+    if (made)
+        temporaryKey = noteTemporaryFile(temporaryPath.constData());
+#endif
+}
+
+void WholeFile::forgetTemporary()
+{
+    forgetTemporaryFile(temporaryKey);
+    temporaryKey = -1;
 }
 
 QString WholeFile::notRegularReason(const QFileInfo &fi)
@@ -84,6 +110,7 @@ bool WholeFile::open(bool asText)
         fail(file->errorString());
         return false;
     }
+    noteTemporary();
     return true;
 }
 
@@ -105,6 +132,7 @@ void WholeFile::fail(const QString &why)
         file->cancelWriting();
         file->commit();   // only removes the temporary file after the cancel
     }
+    forgetTemporary();
 }
 
 QString WholeFile::systemReason(const QString &otherwise)
@@ -147,7 +175,9 @@ bool WholeFile::commit()
         return false;
     }
 #endif
-    if (!file->commit()) {
+    const bool committed = file->commit();
+    forgetTemporary();
+    if (!committed) {
         failed = true;
         report(file->errorString());
         return false;

@@ -1,6 +1,7 @@
 #ifndef WHOLEFILE_H
 #define WHOLEFILE_H
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 #include <memory>
@@ -14,7 +15,8 @@ class QTextStream;
 // write, the flush and the sync to disk done. A failure leaves the target as it was,
 // removes the temporary file and gives one debug line naming the file and the
 // reason. A target that exists and is not a regular file (a FIFO, a device, a
-// folder) is refused before anything is opened.
+// folder) is refused before anything is opened. Should the program end for
+// lack of memory while the file is open, its temporary file goes with it.
 class WholeFile
 {
 public:
@@ -53,7 +55,14 @@ private:
     // The system's reason of a failed write, or otherwise when there is none.
     QString systemReason(const QString &otherwise);
 
+    // Notes the temporary file for removal should the program end for lack
+    // of memory, or forgets it.
+    void noteTemporary();
+    void forgetTemporary();
+
     QString name;
+    QByteArray temporaryPath;   // while noted
+    int temporaryKey = -1;
     std::unique_ptr<QSaveFile> file;
     std::unique_ptr<QTextStream> text;
     bool failed = false;

@@ -402,6 +402,26 @@ bool Analyzed2DRes::setCells(const double *values)
     return true;
 }
 
+namespace {
+
+// The display image over buffer, null where it could not be allocated.
+QImage *displayImage(int format, uchar *buffer, int width, int height)
+{
+    QImage *image = nullptr;
+    try {
+        image = newImage(format, buffer, width, height);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    if (image != nullptr && image->isNull()) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+} // namespace
+
 void Analyzed2DRes::genImg()
 {
     newImg();
@@ -421,10 +441,12 @@ void Analyzed2DRes::newImg()
     // are first touched there.
     imageBuffer = cellCount() > 0 ? newImageBuffer(imageFormat, w, h, false) : nullptr;
     if (imageBuffer != nullptr)
-        image = newImage(imageFormat, imageBuffer, w, h);
+        image = displayImage(imageFormat, imageBuffer, w, h);
     if (image == nullptr) {
         delete[] imageBuffer;
         imageBuffer = nullptr;
+        if (cellCount() > 0)
+            qDebug() << "Not enough memory for the image of the map" << name << w << "x" << h;
         image = new QImage();
     }
 }
@@ -465,7 +487,8 @@ void Analyzed2DRes::paintImg()
                 std::memset(line + used, 0, size_t(stride - used));
         }
     }
-    imageValid = true;
+    // A map whose image could not be made shows nothing rather than a blank.
+    imageValid = imageBuffer != nullptr || cellCount() == 0;
 }
 
 void Analyzed2DRes::genImgs(const QVector<Analyzed2DRes *> &maps, const ColorScale &scale,
@@ -738,7 +761,7 @@ void Analyzed2DRes::copyFrom(const Analyzed2DRes *source)
                                                   * srcImage->height(),
                                               qint64(srcImage->bytesPerLine()) * srcImage->height());
             std::memcpy(imageBuffer, srcImage->constBits(), size_t(bytes));
-            image = newImage(fmt, imageBuffer, srcImage->width(), srcImage->height());
+            image = displayImage(fmt, imageBuffer, srcImage->width(), srcImage->height());
         }
         if (image == nullptr) {
             delete[] imageBuffer;
@@ -747,7 +770,10 @@ void Analyzed2DRes::copyFrom(const Analyzed2DRes *source)
     }
     if (image == nullptr)
         image = new QImage(srcImage->copy());
-    imageValid = true;
+    // A copy that could not be allocated is null: no image to show.
+    imageValid = srcImage->isNull() || !image->isNull();
+    if (!imageValid)
+        qDebug() << "Not enough memory for the image of the map" << name;
 }
 
 bool Analyzed2DRes::saveAsText(QFileInfo file, bool areaOnly, bool commaSeparated, bool xyValues)

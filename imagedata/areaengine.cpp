@@ -7,6 +7,8 @@
 
 #include <new>
 
+#include "core/outofmemory.h"
+
 namespace {
 
 // Gives the blocks of a chunk that got no result the reason why.
@@ -19,6 +21,17 @@ void markOutOfMemory(AreaEngine::Chunk &c)
         }
     } catch (const std::bad_alloc &) {
         // The blocks stay without a result, for the reason their receiver gives.
+    }
+}
+
+// Queues the note that chunks are done in the engine's thread. Without it
+// the run could never end: a failure to queue it ends the program.
+template <typename Note> void noteDone(AreaEngine *engine, Note note)
+{
+    try {
+        QMetaObject::invokeMethod(engine, std::move(note), Qt::QueuedConnection);
+    } catch (const std::bad_alloc &) {
+        endForLackOfMemory();
     }
 }
 
@@ -162,6 +175,7 @@ void AreaEngine::submit(Chunk c)
     const quint64 me = run;
     QPointer<AreaEngine> self(this);
     pool.start([sh, wk, src, me, self, c = std::move(c)]() mutable {
+        bool shortOfMemory = false;
         if (!sh->stopping) try {
             // The centres are read through a pointer while the work runs: they
             // must not be shared, or the work's first non-const access would
@@ -178,8 +192,10 @@ void AreaEngine::submit(Chunk c)
                             });
             sh->giveSlot(std::move(slot));
         } catch (const std::bad_alloc &) {
-            markOutOfMemory(c);
+            shortOfMemory = true;   // the buffers and spectra of the blocks
         }
+        if (shortOfMemory)
+            markOutOfMemory(c);
         {
             QMutexLocker hold(&sh->lock);
             sh->done.insert(c.index, std::move(c));
@@ -189,8 +205,7 @@ void AreaEngine::submit(Chunk c)
             return;
         AreaEngine *e = self.data();
         if (e && !sh->told.exchange(true))
-            QMetaObject::invokeMethod(
-                e, [self, me, sh] {
+            noteDone(e, [self, me, sh] {
                     // Chunks done from here on queue a call of their own.
                     sh->told = false;
                     if (self && self->run == me && self->running) {
@@ -200,8 +215,7 @@ void AreaEngine::submit(Chunk c)
                                 self->end(true);
                         }
                     }
-                },
-                Qt::QueuedConnection);
+                });
     });
 }
 
@@ -223,10 +237,12 @@ bool AreaEngine::deliver()
         }
         ++delivered;
         blocksDelivered += c.xs.size();
+        // The receivers catch their own allocations; one that came through
+        // Qt's code leaves nothing to go on with.
         try {
             emit chunkReady(c);
         } catch (const std::bad_alloc &) {
-            cut = true;   // what the receiver did not record is missing
+            endForLackOfMemory();
         }
         if (!running || run != me) {
             delivering = false;

@@ -125,8 +125,7 @@ public:
 signals:
     void chunkReady(const AreaEngine::Chunk &chunk);
     void finished();
-    // Just before finished(): memory ran short, so the walk ended early or a
-    // receiver could not record a chunk.
+    // Just before finished(): memory ran short, so the walk ended early.
     void ranShort();
 
 private:

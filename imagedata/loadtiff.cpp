@@ -6,15 +6,19 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
 #include <limits>
 #include <new>
 
+#include "core/outofmemory.h"
 #include "imagedata/errpoints.h"
 #include "imagedata/tiffdata.h"
 #include "imagedata/tiffdatabudget.h"
 #include "imagedata/tiffdatalimits.h"
 
 // One file decoded on the loader's pool. The task reads only its own copies.
+// Whatever happens, a decode that ran releases its waiter and its turn is
+// passed on, so neither the loader nor the files after it wait for ever.
 struct FrameDecode
 {
     FrameDecode(int index, const QString &file, const ErrPointsSnapshot &list,
@@ -23,10 +27,25 @@ struct FrameDecode
           turn(budget->nextTurn())
     {
     }
+    // A decode never started still passes its turn on.
+    ~FrameDecode()
+    {
+        if (!ran)
+            budget->pass(turn);
+    }
     void run()
     {
+        struct Ending
+        {
+            FrameDecode &d;
+            ~Ending()
+            {
+                d.budget->pass(d.turn);   // no wait once the turn was taken
+                d.done.release();
+            }
+        } ending{*this};
+        ran = true;
         frame = LoadTiff::readFrame(file, list.list(), scale, budget.get(), turn, &forMemory);
-        done.release();
     }
     // The frame, null when the file could not be read; waits for the decode.
     TiffData *take()
@@ -45,6 +64,7 @@ struct FrameDecode
     const int turn;
     TiffData *frame = nullptr;
     bool forMemory = false;
+    std::atomic<bool> ran{false};
     QSemaphore done;
 };
 
@@ -95,45 +115,48 @@ void LoadTiff::discardDecodes()
     decodes.clear();
 }
 
-void LoadTiff::launchDecodes(const LoadJob &job)
+bool LoadTiff::launchDecodes(const LoadJob &job)
 {
     // More files in flight than threads: a slow file at the head does not
     // leave the other threads idle.
     while (launchIndex >= 0 && int(decodes.size()) < RunAhead * decodeThreads) {
         const QString file = job.files.at(launchIndex);
         if (!(job.skipLive && isLive(file))) {
-            std::unique_ptr<FrameDecode> d(
-                new FrameDecode(launchIndex, file, job.errPoints, job.colorScale, budget));
+            std::unique_ptr<FrameDecode> d(new (std::nothrow) FrameDecode(
+                launchIndex, file, job.errPoints, job.colorScale, budget));
+            if (!d)
+                return false;
             FrameDecode *task = d.get();
+            bool queued = true;
             try {
                 decodes.push_back(std::move(d));
             } catch (const std::bad_alloc &) {
-                budget->pass(task->turn);   // the files after it wait for its turn
-                throw;
+                queued = false;   // d still holds it, and passes its turn on
             }
+            if (!queued)
+                return false;
             pool.start([task] { task->run(); });
         }
         launchIndex = nextIndex(job, launchIndex);
     }
+    return true;
 }
 
 void LoadTiff::treatParallel()
 {
     const LoadJob &job = queue.first();
-    launchDecodes(job);
+    const bool launched = launchDecodes(job);
     if (decodes.empty()) {
+        if (!launched)
+            qDebug() << "LoadTiff: not enough memory, the rest of the load is left out";
         finishJob();
         return;
     }
     std::unique_ptr<FrameDecode> d = std::move(decodes.front());
     decodes.pop_front();
-    // The next files decode while this one is handed over.
-    try {
-        launchDecodes(job);
-    } catch (const std::bad_alloc &) {
-        delete d->take();   // not freed while its decode runs
-        throw;
-    }
+    // The next files decode while this one is handed over; those that could
+    // not be started are tried again at the next step.
+    launchDecodes(job);
     ErrPoints *holder = job.errPoints.holder();
     TiffData *frame = d->take();
     // The next step ends the job when nothing is left; a receiver in this
@@ -153,11 +176,11 @@ TiffData *LoadTiff::readFrame(const QString &file, const ErrPoints *list, const 
     // A file that can't be read still passes its turn on.
     TiffData *frame = new (std::nothrow) TiffData;
     if (frame == nullptr) {
-        qDebug() << "Out of memory reading" << file;
         if (budget)
             budget->pass(turn);
         if (forMemory)
             *forMemory = true;
+        qDebug() << "Out of memory reading" << file;
         return nullptr;
     }
     frame->colorScale = scale;
@@ -211,7 +234,25 @@ void LoadTiff::loadTiffs(QStringList files, bool skipLive, int step, int start, 
             queue.remove(i);
         }
     }
-    queue.append(job);
+    bool queued = true;
+    try {
+        queue.append(job);
+    } catch (const std::bad_alloc &) {
+        queued = false;
+    }
+    if (!queued) {
+        qDebug() << "LoadTiff: not enough memory to queue a load of" << files.size() << "files";
+        pending = queue.size();
+        if (queue.isEmpty()) {
+            // No job left to report the end of the queue: reported here.
+            discardDecodes();
+            busy = false;
+            emit finishLoadFiles(cmd);
+        } else if (droppedRunning) {
+            beginJob();
+        }
+        return;
+    }
     pending = queue.size();
     if (!busy) {
         busy = true;
@@ -237,8 +278,13 @@ void LoadTiff::beginJob()
         limit = held + free;
     else if (limit <= 0)
         limit = std::numeric_limits<qint64>::max();
-    budget = std::make_shared<TiffDataBudget>(limit, held,
-                                              free >= 0 ? TiffDataLimits::WorkBytesPerPixel : 0);
+    budget.reset();
+    try {
+        budget = std::make_shared<TiffDataBudget>(
+            limit, held, free >= 0 ? TiffDataLimits::WorkBytesPerPixel : 0);
+    } catch (const std::bad_alloc &) {
+        // The job's first step ends it.
+    }
     index = queue.first().start;
     settled = 0;
     launchIndex = index < queue.first().files.size() ? index : -1;
@@ -251,18 +297,23 @@ void LoadTiff::treatQues()
         busy = false;
         return;
     }
+    // The steps catch their own allocations; memory that ran short in Qt's
+    // code (a signal, a debug line) leaves nothing to go on with.
     try {
         treatStep();
     } catch (const std::bad_alloc &) {
-        // The job ends; its completion is reported all the same.
-        qDebug() << "LoadTiff: not enough memory, the rest of the load is left out";
-        discardDecodes();
-        finishJob();
+        endForLackOfMemory();
     }
 }
 
 void LoadTiff::treatStep()
 {
+    if (!budget) {
+        qDebug() << "LoadTiff: not enough memory, the rest of the load is left out";
+        discardDecodes();
+        finishJob();
+        return;
+    }
     if (decodeThreads > 1) {
         treatParallel();
         return;
@@ -281,7 +332,7 @@ void LoadTiff::treatStep()
             TiffDataBudget *b = budget.get();
             bool forMemory = false;
             TiffData *frame = readFrame(file, job.errPoints.list(), job.colorScale, b,
-                                        b ? b->nextTurn() : -1, &forMemory);
+                                        b->nextTurn(), &forMemory);
             if (frame != nullptr) {
                 // The job's copy goes with the job; the frame refers to its holder's list.
                 frame->errPoints = job.errPoints.holder();

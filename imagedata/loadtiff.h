@@ -123,8 +123,9 @@ private:
     void beginJob();
     // One step of the running job with a pool of decode threads.
     void treatParallel();
-    // Starts decodes of the job's next files up to the number of threads.
-    void launchDecodes(const LoadJob &job);
+    // Starts decodes of the job's next files up to the number of threads;
+    // false when memory ran short before all of them were started.
+    bool launchDecodes(const LoadJob &job);
     // Waits for the decodes still running and deletes their frames.
     void discardDecodes();
     // Index of the file after i in the job's walk, -1 past its end.

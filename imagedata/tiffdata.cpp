@@ -259,8 +259,11 @@ void TiffData::failRead()
 // The end of every successful read.
 bool TiffData::finishRead(bool replaceBadPixels)
 {
-    if (replaceBadPixels && errPoints && errPoints->valid)
-        applyErrPoints();
+    if (replaceBadPixels && errPoints && errPoints->valid && !applyErrPoints()) {
+        failRead();
+        qDebug() << "Out of memory reading" << fileName;
+        return false;
+    }
     if (displayImageOnLoad)
         makeImage();
     return true;
@@ -497,18 +500,25 @@ void TiffData::storeValue(int col, int row, double v)
     }
 }
 
-void TiffData::applyErrPoints()
+bool TiffData::applyErrPoints()
 {
     if (!errPoints || pixelType == PixelNone)
-        return;
+        return true;
     // The neighbour test looks every point up in a set instead of the list.
     QSet<quint64> listed;
     const bool inUse = errPoints->valid;
+    bool made = true;
     if (inUse) {
-        listed.reserve(errPoints->points.size());
-        for (const QPoint &p : errPoints->points)
-            listed.insert(pointKey(p.x(), p.y()));
+        try {
+            listed.reserve(errPoints->points.size());
+            for (const QPoint &p : errPoints->points)
+                listed.insert(pointKey(p.x(), p.y()));
+        } catch (const std::bad_alloc &) {
+            made = false;
+        }
     }
+    if (!made)
+        return false;
     auto isListed = [&](int px, int py) { return inUse && listed.contains(pointKey(px, py)); };
     for (const QPoint &p : errPoints->points) {
         const qint64 fx = qint64(p.x()) - errOriginX, fy = qint64(p.y()) - errOriginY;
@@ -518,5 +528,6 @@ void TiffData::applyErrPoints()
         const double v = meanOfGoodNeighbours(*this, fx, fy, isListed);
         storeValue(int(col), int(row), v);
     }
+    return true;
 }
 

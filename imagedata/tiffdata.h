@@ -81,8 +81,9 @@ public:
     double rectAverage(const QRectF &r) const;
     // Mean of the 8 neighbours that lie inside the frame and are not listed.
     double valueErrCorrected(int x, int y) const;
-    // Replaces every listed pixel by valueErrCorrected.
-    void applyErrPoints();
+    // Replaces every listed pixel by valueErrCorrected; false, nothing
+    // replaced, when memory ran short.
+    bool applyErrPoints();
 
     // Pixel rule with the shift applied.
     double pixelValue(int x, int y) const;
@@ -124,6 +125,9 @@ private:
     // true without one. Only the first call of a load asks the budget.
     bool admit(qint64 rowBytes, qint64 h);
     bool loadChosen(const QString &fileName, const ErrPoints *list);
+    // Room for h row pointers; false, the read failed with a debug line, when
+    // memory ran short.
+    bool reserveRows(qint64 h, const QString &fileName);
     TiffDataBudget *budget;   // of the load in progress, until it asked once
     int budgetTurn;
     bool shortOfMemory;

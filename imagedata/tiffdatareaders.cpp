@@ -122,19 +122,26 @@ bool exposureTime(TIFF *tif, double &seconds)
 }
 
 // The TIFF library's errors as debug lines; one that says an allocation
-// failed marks the read as short of memory.
+// failed marks the read as short of memory, and its line goes straight to
+// stderr without taking memory.
 int tiffReadError(TIFF *, void *shortOfMemory, const char *module, const char *fmt, va_list ap)
 {
     char text[512];
     vsnprintf(text, sizeof text, fmt, ap);
-    const QString line = QString::fromLocal8Bit(text);
-    qDebug().noquote() << "TIFF:" << QString::fromLocal8Bit(module ? module : "") << line;
+    // The words of libtiff's failed allocations, a failed insertion into its
+    // directory map among them.
     static const char *const memoryWords[] = {"alloc", "out of memory", "not enough memory",
-                                              "no space"};
-    for (const char *word : memoryWords) {
-        if (line.contains(QLatin1String(word), Qt::CaseInsensitive))
-            *static_cast<bool *>(shortOfMemory) = true;
+                                              "no space", "insertion in"};
+    bool memory = false;
+    for (const char *word : memoryWords)
+        memory = memory || strcasestr(text, word) != nullptr;
+    if (memory) {
+        *static_cast<bool *>(shortOfMemory) = true;
+        std::fprintf(stderr, "TIFF: %s %s\n", module ? module : "", text);
+        return 1;
     }
+    qDebug().noquote() << "TIFF:" << QString::fromLocal8Bit(module ? module : "")
+                       << QString::fromLocal8Bit(text);
     return 1;
 }
 
@@ -161,21 +168,38 @@ void TiffData::freePixelBlock()
 bool TiffData::load(const QString &fileName, const ErrPoints *list, TiffDataBudget *budget,
                     int turn)
 {
+    // A file not read as far as its size passes its turn on, however the
+    // read ends.
+    struct TurnPass
+    {
+        TiffData &frame;
+        int turn;
+        ~TurnPass()
+        {
+            if (frame.budget)
+                frame.budget->pass(turn);
+            frame.budget = nullptr;
+        }
+    } passing{*this, turn};
     this->budget = budget;
     budgetTurn = turn;
     shortOfMemory = false;
-    bool ok = false;
+    return loadChosen(fileName, list);
+}
+
+bool TiffData::reserveRows(qint64 h, const QString &fileName)
+{
+    bool reserved = true;
     try {
-        ok = loadChosen(fileName, list);
+        rows.reserve(int(h));
     } catch (const std::bad_alloc &) {
+        reserved = false;
+    }
+    if (!reserved) {
         failRead();
         outOfMemory(fileName);
     }
-    // A file not read as far as its size passes its turn on.
-    if (this->budget)
-        this->budget->pass(turn);
-    this->budget = nullptr;
-    return ok;
+    return reserved;
 }
 
 bool TiffData::loadChosen(const QString &fileName, const ErrPoints *list)
@@ -301,8 +325,9 @@ bool TiffData::readTiff(const QString &fileName)
         failRead();
         return false;
     }
+    if (!reserveRows(h, fileName))
+        return false;
     uchar *block = static_cast<uchar *>(pixelBlock);
-    rows.reserve(int(h));
     for (uint32_t row = 0; row < h; row++)
         rows.append(block + qint64(row) * scanlineSize);
     // Whole strips straight into the block: libtiff reads uncompressed ones
@@ -428,7 +453,8 @@ bool TiffData::readImg(const QString &fileName)
     }
 
     pixelType = wide ? PixelImg32 : PixelImg16;
-    rows.reserve(int(height));
+    if (!reserveRows(height, fileName))
+        return false;
     for (unsigned int r = 0; r < height; r++) {
         void *row = wide ? static_cast<void *>(new (std::nothrow) quint32[width])
                          : static_cast<void *>(new (std::nothrow) quint16[width]);
@@ -537,7 +563,8 @@ bool TiffData::readText(const QString &fileName)
     bool more = !f.failed();
     qint64 missing = more ? 0 : qint64(width) * height;
     pixelType = PixelFloat;
-    rows.reserve(int(height));
+    if (!reserveRows(height, fileName))
+        return false;
     for (unsigned int r = 0; r < height; r++) {
         if (!more) {
             // Past the body: a row of zeros, which no memory holds.

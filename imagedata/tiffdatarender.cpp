@@ -158,8 +158,10 @@ void TiffData::makeImage()
         return;
     const int w = int(width), h = int(height);
     imageBuffer = newImageBuffer(imageFormat, w, h);
-    if (!imageBuffer)
+    if (!imageBuffer) {
+        qDebug() << "Not enough memory for the image of" << fileName;
         return;
+    }
 
     const int bpp = painter.bytes();
     const int stride = rowStride(imageFormat, w);
@@ -176,8 +178,15 @@ void TiffData::makeImage()
     if (sixteen && min <= max) {
         lutLo = qBound<qint64>(0, qint64(std::floor(min)), 65535);
         lutHi = qBound<qint64>(0, qint64(std::ceil(max)), 65535);
-        if (lutHi - lutLo + 1 <= qint64(w) * h) {
-            lut.resize(size_t(lutHi - lutLo + 1) * size_t(bpp));
+        bool made = lutHi - lutLo + 1 <= qint64(w) * h;
+        if (made) {
+            try {
+                lut.resize(size_t(lutHi - lutLo + 1) * size_t(bpp));
+            } catch (const std::bad_alloc &) {
+                made = false;   // each value is coloured on its own
+            }
+        }
+        if (made) {
             for (qint64 v = lutLo; v <= lutHi; v++)
                 painter.paint(norm(double(v)), lut.data() + (v - lutLo) * bpp);
         } else {
@@ -216,6 +225,21 @@ void TiffData::makeImage()
         default: fillPixels(out, w, zeroPixel, bpp); break;
         }
     }
-    image = newImage(imageFormat, imageBuffer, w, h);
+    bool made = true;
+    try {
+        image = newImage(imageFormat, imageBuffer, w, h);
+    } catch (const std::bad_alloc &) {
+        made = false;
+    }
+    if (made && image && image->isNull()) {
+        delete image;
+        image = nullptr;
+        made = false;
+    }
+    if (!made) {
+        delete[] imageBuffer;
+        imageBuffer = nullptr;
+        qDebug() << "Not enough memory for the image of" << fileName;
+    }
 }
 

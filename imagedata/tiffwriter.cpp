@@ -146,6 +146,7 @@ bool TiffWriter::writeRgb(const QString &fileName, const QImage &image)
         qDebug() << "TiffWriter: no picture to write" << fileName;
         return false;
     }
+    // A conversion without the memory for it gives a null image.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const int w = rgb.width(), h = rgb.height();
     // QImage pads its rows; the file's rows are packed.
@@ -155,7 +156,19 @@ bool TiffWriter::writeRgb(const QString &fileName, const QImage &image)
         return false;
     }
     QByteArray packed;
-    packed.resize(int(rowBytes * h));
+    bool made = !rgb.isNull();
+    if (made) {
+        try {
+            packed.resize(int(rowBytes * h));
+        } catch (const std::bad_alloc &) {
+            made = false;
+        }
+    }
+    if (!made) {
+        qDebug() << "TiffWriter: out of memory for" << image.width() << "x" << image.height()
+                 << fileName;
+        return false;
+    }
     for (int y = 0; y < h; y++)
         memcpy(packed.data() + y * rowBytes, rgb.constScanLine(y), size_t(rowBytes));
     return writeFile(fileName, w, h, true, rowBytes,
@@ -170,9 +183,13 @@ bool TiffWriter::writeConstTiff(const QString &fileName, int w, int h, quint16 v
         return false;
     }
     std::vector<quint16> samples;
+    bool made = true;
     try {
         samples.assign(size_t(n), value);
     } catch (const std::bad_alloc &) {
+        made = false;
+    }
+    if (!made) {
         qDebug() << "TiffWriter: out of memory for" << w << "x" << h << fileName;
         return false;
     }

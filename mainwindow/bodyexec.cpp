@@ -12,6 +12,7 @@
 #include "batch/ui/batchctrl.h"
 #include "core/cfg.h"
 #include "core/globals.h"
+#include "core/outofmemory.h"
 #include "imagedata/errpoints.h"
 #include "imagedata/loadtiff.h"
 
@@ -28,7 +29,19 @@ void Body::execCmdSlot(const CmdLine &cmd, bool skip)
         return;
     }
     CmdLine word;
-    word.parse(cmd.cmd);
+    bool parsed = true;
+    try {
+        word.parse(cmd.cmd);
+    } catch (const std::bad_alloc &) {
+        parsed = false;
+    }
+    if (!parsed) {
+        batchOwedId = batchOwedOwnId = EX_not_ex_cmd;
+        logRefusal(tr("%1: not enough memory, the command failed")
+                       .arg(cmd.cmd.left(cmd.cmd.indexOf(' '))));
+        emit finishBatchExec(EX_not_ex_cmd);
+        return;
+    }
     const EX_CMD_ID id = exCmdId(word);
     if (id == EX_not_ex_cmd) {
         batchOwedId = batchOwedOwnId = EX_not_ex_cmd;
@@ -48,6 +61,8 @@ void Body::execCmdSlot(const CmdLine &cmd, bool skip)
     if (i1Load || i0Load)
         batchLoadNeeds = std::numeric_limits<quint64>::max();
     bool later = false;
+    // The handlers run through Qt's code: memory that ran short there, not
+    // caught at an allocation of their own, leaves nothing to go on with.
     try {
         if (id <= EX_xafs_view_enerugy_correction || id >= EX_Use_I0)
             later = execImageDataCmd(id, cmd);
@@ -56,8 +71,7 @@ void Body::execCmdSlot(const CmdLine &cmd, bool skip)
         else
             later = execCalibSaveCmd(id, cmd);
     } catch (const std::bad_alloc &) {
-        failOwedCommand(tr("%1: not enough memory, the command failed").arg(word.cmd));
-        return;
+        endForLackOfMemory();
     }
     batchLoadNeeds = !later ? 0 : i1Load ? i1LoadsAsked : i0Load ? i0LoadsAsked : 0;
     if (!later)
@@ -107,21 +121,6 @@ void Body::relayCompletion(int id)
         d, [d, token, id] { d->finishBatchCmd(token, id); }, Qt::QueuedConnection);
 }
 
-void Body::failOwedCommand(const QString &line)
-{
-    logRefusal(line);
-    if (batchOwedId < 0)
-        return;
-    // Its own completion, should it still come, reaches no command.
-    batchLoadNeeds = 0;
-    emit finishBatchExec(batchOwedId);
-}
-
-void Body::memoryRanShort()
-{
-    failOwedCommand(tr("Not enough memory: the work under way failed"));
-}
-
 void Body::logUnderBatch(const QString &line)
 {
     // Under a batch command the run's log says so too.
@@ -146,9 +145,11 @@ void Body::connectLoadRequests(LoadTiff *loader, bool i1)
         // Queued behind nothing the loader emits for this request: its
         // completion follows this acknowledgement.
         const quint64 n = ++*received;
+        // A loader left in this thread acknowledges at once: its completion
+        // may come before a queued acknowledgement would.
         QMetaObject::invokeMethod(
             this, [this, i1, n] { (i1 ? i1LoadsReceived : i0LoadsReceived) = n; },
-            Qt::QueuedConnection);
+            Qt::AutoConnection);
     };
     if (i1) {
         connect(this, &Body::loadI1Files, this, [this] { i1LoadsAsked++; });

@@ -113,8 +113,10 @@ void Body::requestLoad(bool i1, const QStringList &files, bool clearFirst)
     }
     // The frames are coloured in the loader thread with the bar as it is now.
     const ColorScale scale = ui->CBar->scale();
+    // Queued behind nothing, or called here for a loader left in this
+    // thread: either way before the request below.
     QMetaObject::invokeMethod(
-        loader, [loader, scale] { loader->setColorScale(scale); }, Qt::QueuedConnection);
+        loader, [loader, scale] { loader->setColorScale(scale); }, Qt::AutoConnection);
     const int tail = panel->loadTail();
     const int start = panel->loadStart();
     const int step = panel->loadStep();
@@ -123,7 +125,7 @@ void Body::requestLoad(bool i1, const QStringList &files, bool clearFirst)
     const qint64 received = i1 ? i1ReceivedBytes : i0ReceivedBytes;
     QMetaObject::invokeMethod(
         loader, [loader, held, received] { loader->setStackMemory(held, received); },
-        Qt::QueuedConnection);
+        Qt::AutoConnection);
     // Copied here: the panel may reload its list while the loader reads.
     const ErrPointsSnapshot list(panel->errPoints());
     if (i1)
@@ -311,7 +313,7 @@ void Body::clearI1Files()
     const quint64 g = ++i1Generation;
     LoadTiff *loader = i1Loader;
     QMetaObject::invokeMethod(
-        loader, [loader, g] { loader->setGeneration(g); }, Qt::QueuedConnection);
+        loader, [loader, g] { loader->setGeneration(g); }, Qt::AutoConnection);
 }
 
 void Body::clearI0Files()
@@ -327,7 +329,7 @@ void Body::clearI0Files()
     const quint64 g = ++i0Generation;
     LoadTiff *loader = i0Loader;
     QMetaObject::invokeMethod(
-        loader, [loader, g] { loader->setGeneration(g); }, Qt::QueuedConnection);
+        loader, [loader, g] { loader->setGeneration(g); }, Qt::AutoConnection);
 }
 
 // -- Browsing

@@ -714,10 +714,6 @@
         <translation>%1: メモリが足りず、コマンドは失敗しました</translation>
     </message>
     <message>
-        <source>Not enough memory: the work under way failed</source>
-        <translation>メモリ不足: 実行中の処理は失敗しました</translation>
-    </message>
-    <message>
         <source>Not enough memory: the run ended early, its maps lack the rest</source>
         <translation>メモリ不足: 実行は途中で終わり、マップには残りがありません</translation>
     </message>
