@@ -1,35 +1,43 @@
 // A pool whose threads could not all be started (the data limit leaves no
 // room for their stacks) runs every task all the same, on the threads that
-// started or in the caller, and neither its waits nor its end hang.
+// started or in the caller, and neither its waits nor its end hang. Idle
+// threads end and are started again for the next tasks.
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include "core/taskpool.h"
+#include "core/workerthread.h"
+#include "support/timing.h"
+#include "support/waitfor.h"
 
 namespace {
 
-qint64 dataBytes()
+// A number of /proc/self/status ("VmData", in bytes; "Threads").
+qint64 status(const QByteArray &key, int shift)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() << shift;
     }
     return 0;
 }
 
-// In a child: room for `stacks` thread stacks of 8 MB, then 200 tasks.
+qint64 dataBytes() { return status("VmData", 10); }
+
+// In a child: room for `stacks` thread stacks and less than one more, then
+// 200 tasks.
 void runWithRoomFor(int stacks)
 {
-    const struct rlimit stack = {8 << 20, 8 << 20};
-    setrlimit(RLIMIT_STACK, &stack);
-    const rlim_t room = rlim_t(dataBytes() + (qint64(stacks) * 8 + 4) * (1 << 20));
+    const qint64 stackBytes = workerStackBytes();
+    const rlim_t room = rlim_t(dataBytes() + qint64(stacks) * stackBytes + stackBytes / 2);
     const struct rlimit data = {room, room};
     setrlimit(RLIMIT_DATA, &data);
     std::atomic<int> ran{0};
@@ -57,6 +65,39 @@ TEST(TaskPool, ThreadsThatCouldNotStartAreNeverWaitedFor)
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     for (int stacks : {0, 2, 8})
         EXPECT_EXIT(runWithRoomFor(stacks), ::testing::ExitedWithCode(0), "") << stacks;
+}
+
+TEST(TaskPool, IdleThreadsEndAndAreStartedAgain)
+{
+    const qint64 before = status("Threads", 0);
+    TaskPool pool(4, 100);
+    for (int round = 0; round < 3; round++) {
+        std::atomic<int> onPool{0};
+        std::atomic<qint64> largestStack{0};
+        QThread *const main = QThread::currentThread();
+        for (int k = 0; k < 100; k++) {
+            pool.start([&] {
+                pthread_attr_t attr;
+                size_t size = 0;
+                if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                    pthread_attr_getstacksize(&attr, &size);
+                    pthread_attr_destroy(&attr);
+                }
+                qint64 seen = largestStack;
+                while (qint64(size) > seen && !largestStack.compare_exchange_weak(seen, qint64(size)))
+                    ;
+                if (QThread::currentThread() != main)
+                    onPool++;
+            });
+        }
+        pool.waitForDone();
+        EXPECT_EQ(onPool, 100) << round;
+        EXPECT_EQ(pool.maxThreadCount(), 4);
+        if (workerStackBytes() > 0)
+            EXPECT_LE(largestStack, workerStackBytes() + (64 << 10)) << round;
+        EXPECT_TRUE(waitFor([&] { return status("Threads", 0) == before; }, 5000 * SlowBuild))
+            << round << ": " << status("Threads", 0) << " threads, " << before << " before";
+    }
 }
 
 } // namespace
