@@ -132,6 +132,7 @@ void TaskPool::warm() noexcept
         go->release(asked);
         sinceWarm.start();
         ready = started;
+        noteThreads();
         if (started < n)
             qDebug("TaskPool: %d of %d threads started; going on with %d", started, n, started);
     } catch (const std::bad_alloc &) {
