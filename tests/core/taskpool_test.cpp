@@ -6,6 +6,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <cstdlib>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -98,6 +101,26 @@ TEST(TaskPool, IdleThreadsEndAndAreStartedAgain)
         EXPECT_TRUE(waitFor([&] { return status("Threads", 0) == before; }, 5000 * SlowBuild))
             << round << ": " << status("Threads", 0) << " threads, " << before << " before";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A task that runs out of memory ends the program with its line; any other
+// exception ends it too, never swallowed.
+TEST(TaskPool, ATaskThatThrowsEndsTheProgram)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const auto run = [](std::function<void()> task) {
+        TaskPool pool(2);
+        pool.start(std::move(task));
+        pool.waitForDone();
+        std::exit(0);
+    };
+    EXPECT_EXIT(run([] { throw std::bad_alloc(); }), ::testing::ExitedWithCode(1),
+                "Not enough memory: the program ends");
+    EXPECT_DEATH(run([] { throw std::runtime_error("broken"); }), "");
 }
 
 } // namespace
