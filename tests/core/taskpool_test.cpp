@@ -2,7 +2,6 @@
 // room for their stacks) runs every task all the same, on the threads that
 // started or in the caller, and neither its waits nor its end hang. Idle
 // threads end and are started again for the next tasks.
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -15,25 +14,13 @@
 
 #include "core/taskpool.h"
 #include "core/workerthread.h"
+#include "support/procstatus.h"
 #include "support/timing.h"
 #include "support/waitfor.h"
 
 namespace {
 
-// A number of /proc/self/status ("VmData", in bytes; "Threads").
-qint64 status(const QByteArray &key, int shift)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() << shift;
-    }
-    return 0;
-}
-
-qint64 dataBytes() { return status("VmData", 10); }
+qint64 dataBytes() { return procStatus("VmData") << 10; }
 
 // In a child: room for `stacks` thread stacks and less than one more, then
 // 200 tasks.
@@ -72,7 +59,7 @@ TEST(TaskPool, ThreadsThatCouldNotStartAreNeverWaitedFor)
 
 TEST(TaskPool, IdleThreadsEndAndAreStartedAgain)
 {
-    const qint64 before = status("Threads", 0);
+    const qint64 before = procStatus("Threads");
     TaskPool pool(4, 100);
     for (int round = 0; round < 3; round++) {
         std::atomic<int> onPool{0};
@@ -98,8 +85,8 @@ TEST(TaskPool, IdleThreadsEndAndAreStartedAgain)
         EXPECT_EQ(pool.maxThreadCount(), 4);
         if (workerStackBytes() > 0)
             EXPECT_LE(largestStack, workerStackBytes() + (64 << 10)) << round;
-        EXPECT_TRUE(waitFor([&] { return status("Threads", 0) == before; }, 5000 * SlowBuild))
-            << round << ": " << status("Threads", 0) << " threads, " << before << " before";
+        EXPECT_TRUE(waitFor([&] { return procStatus("Threads") == before; }, 5000 * SlowBuild))
+            << round << ": " << procStatus("Threads") << " threads, " << before << " before";
     }
 }
 

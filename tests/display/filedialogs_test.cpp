@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "display/fdgroup.h"
 #include "display/selectimgdialog.h"
 #include "display/xafsfileselect.h"
+#include "support/procstatus.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -155,33 +155,17 @@ TEST_F(FileDialogsTest, DeletedDialogLeavesGroup)
     EXPECT_EQ(folderOf(keep), folderB);
 }
 
-namespace {
-
-int threads()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    }
-    return 0;
-}
-
-} // namespace
-
 // Choosers make their dialogs, and the threads of their folder models, only
 // when first opened; a dialog made then joins the group, in the group's
 // folder, or in the folder of the file its chooser last took.
 TEST_F(FileDialogsTest, ChoosersMakeTheirDialogsWhenFirstOpened)
 {
-    const int before = threads();
+    const int before = procStatus("Threads");
     FDGroup group;
     XafsFileSelect first, second, third;
     for (XafsFileSelect *c : {&first, &second, &third})
         c->joinGroup(&group);
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(procStatus("Threads"), before);
     EXPECT_TRUE(first.findChildren<QFileDialog *>().isEmpty());
     EXPECT_TRUE(group.dialogs().isEmpty());
 
@@ -189,7 +173,7 @@ TEST_F(FileDialogsTest, ChoosersMakeTheirDialogsWhenFirstOpened)
     QFileDialog *shown = first.findChild<QFileDialog *>();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(threads(), before + 1);
+    EXPECT_EQ(procStatus("Threads"), before + 1);
     EXPECT_EQ(group.dialogs(), QVector<QFileDialog *>({shown}));
     EXPECT_EQ(first.fileDialog(), shown);   // made once
     EXPECT_EQ(folderOf(*shown), root);

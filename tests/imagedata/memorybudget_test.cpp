@@ -4,7 +4,6 @@
 // taken falls as the frames come in.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QMetaObject>
 #include <QThread>
 
@@ -19,22 +18,11 @@
 #include "imagedata/tiffdata.h"
 #include "imagedata/tiffdatalimits.h"
 #include "support/imagefixtures.h"
+#include "support/procstatus.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
 
 namespace {
-
-qint64 dataBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
-    }
-    return 0;
-}
 
 // Loads the files on a loader of 4 decode threads; the frames it kept, and
 // how many it left out.
@@ -66,7 +54,7 @@ int load(const QStringList &names, std::vector<std::unique_ptr<TiffData>> &frame
 void loadClearLoad(const QStringList &names)
 {
     tuneAllocator();   // as the program does at start
-    const rlim_t room = rlim_t(dataBytes() + (qint64(200) << 20));
+    const rlim_t room = rlim_t((procStatus("VmData") << 10) + (qint64(200) << 20));
     const struct rlimit data = {room, room};
     setrlimit(RLIMIT_DATA, &data);
     const qint64 before = TiffDataLimits::freeMemory();
