@@ -9,6 +9,7 @@
 // the spectrum view and the analysis window (painting is not included).
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include "analysis/ui/analyzer.h"
 #include "batch/batchcmdtables.h"
 #include "core/globals.h"
+#include "core/taskpool.h"
 #include "core/physicaltables.h"
 #include "display/imgdispa.h"
 #include "imagedata/analyzecond.h"
@@ -302,6 +304,53 @@ void BM_LcfAreaRun256(benchmark::State &state)
         256.0 * 256.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LcfAreaRun256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A number of /proc/self/status: "Threads", or "VmData" and "VmSize" in MB.
+double status(const QByteArray &key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key + ':')) {
+            const double v = line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble();
+            return key == "Threads" ? v : v / 1024;
+        }
+    }
+    return 0;
+}
+
+// What a new main window adds at rest (threads, data, address space), and
+// the threads left once the pools of an LCF area run over it have been idle
+// long enough to end.
+void BM_MainWindowAtRest(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double threads = status("Threads"), data = status("VmData"), size = status("VmSize");
+        {
+            const Body rest;
+            QCoreApplication::processEvents();
+            state.counters["threads"] = status("Threads") - threads;
+            state.counters["data_MB"] = status("VmData") - data;
+            state.counters["address_MB"] = status("VmSize") - size;
+        }
+        const std::unique_ptr<Body> b(newLcfAreaBody());
+        bool done = false;
+        const QMetaObject::Connection c = QObject::connect(
+            b.get(), &Body::finishBatchExec, [&](int id) { done = done || id == EX_analyzer_exec_LCF; });
+        b->start2DAnalysis();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(c);
+        state.counters["threads_run"] = status("Threads") - threads;
+        QElapsedTimer idle;
+        idle.start();
+        while (!idle.hasExpired(TaskPool::IdleMs + 2000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        state.counters["threads_idle"] = status("Threads") - threads;
+    }
+}
+BENCHMARK(BM_MainWindowAtRest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

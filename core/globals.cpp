@@ -182,10 +182,18 @@ QString keyValue(const QByteArray &header, const QString &key, char delimiter,
     return QString::fromLatin1(value);
 }
 
+int allocatorArenas()
+{
+    // One for the GUI thread and a few shared by the workers: their buffers
+    // are made once a run and reused.
+    return 4;
+}
+
 void tuneAllocator()
 {
 #ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_ARENA_MAX, allocatorArenas());
 #endif
 }

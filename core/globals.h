@@ -67,6 +67,9 @@ QString keyValue(const QByteArray &header, const QString &key, char delimiter,
 
 // Keeps freed heap memory for reuse instead of handing it back to the system
 // after every large spectrum or frame; the maps build and drop many of them.
+// Bounds the allocator's arenas (each reserves 64 MB of address space) to
+// allocatorArenas().
 void tuneAllocator();
+int allocatorArenas();
 
 #endif

@@ -5,9 +5,11 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include <exception>
 #include <memory>
 #include <new>
+
+#include "core/outofmemory.h"
+#include "core/workerthread.h"
 
 namespace {
 
@@ -15,23 +17,62 @@ namespace {
 // then counts as not started (a start that fails does so at once).
 const int NextThreadMs = 1000;
 
-// A task's own failure must not end the program from a pool thread.
+// Memory that ran short outside what the task itself catches ends the
+// program; any other exception ends it too (noexcept).
 void runGuarded(const TaskPool::Task &task) noexcept
 {
     try {
         task();
-    } catch (const std::exception &e) {
-        qWarning() << "TaskPool: a task ended with" << e.what();
-    } catch (...) {
-        qWarning() << "TaskPool: a task ended with an exception";
+    } catch (const std::bad_alloc &) {
+        endForLackOfMemory();
     }
 }
 
+// Holds a pool thread until every thread asked for has come. A holder given
+// to a thread that never started is never run: it shares the semaphores.
+class Holder : public QRunnable
+{
+public:
+    Holder(std::shared_ptr<QSemaphore> came, std::shared_ptr<QSemaphore> go)
+        : came(std::move(came)), go(std::move(go))
+    {
+    }
+    void run() override
+    {
+        came->release();
+        go->acquire();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> came, go;
+};
+
+class PoolTask : public QRunnable
+{
+public:
+    PoolTask(std::shared_ptr<TaskPool::Task> task, std::function<void()> ended)
+        : task(std::move(task)), ended(std::move(ended))
+    {
+    }
+    void run() override
+    {
+        runGuarded(*task);
+        task.reset();   // its captures go before the pool is told
+        ended();
+    }
+
+private:
+    std::shared_ptr<TaskPool::Task> task;
+    std::function<void()> ended;
+};
+
 } // namespace
 
-TaskPool::TaskPool(int maxThreads) : pool(new QThreadPool), wanted(qMax(1, maxThreads))
+TaskPool::TaskPool(int maxThreads, int idleMs)
+    : pool(new QThreadPool), wanted(qMax(1, maxThreads)), idleMs(qMax(2, idleMs))
 {
-    pool->setExpiryTimeout(-1);
+    pool->setExpiryTimeout(this->idleMs);
+    pool->setStackSize(uint(workerStackBytes()));
 }
 
 TaskPool::~TaskPool()
@@ -55,7 +96,9 @@ void TaskPool::setMaxThreadCount(int n)
 
 void TaskPool::warm() noexcept
 {
-    if (warmed && (lame || ready >= wanted))
+    // No thread has been idle half of idleMs since every thread last ran, so
+    // none has ended.
+    if (warmed && (lame || (ready >= wanted && !sinceWarm.hasExpired(idleMs / 2))))
         return;
     waitForDone();   // the threads there are take the tasks below at once
     std::shared_ptr<QSemaphore> came, go;
@@ -65,31 +108,35 @@ void TaskPool::warm() noexcept
     } catch (const std::bad_alloc &) {
         return;   // tried again at the next task; none runs on a thread till then
     }
-    warmed = true;
-    const int n = wanted;
-    // As many tasks as threads, each holding its thread until all have
-    // come: the pool has to start a thread for every one of them.
-    pool->setMaxThreadCount(n);
-    int asked = 0;
     try {
-        for (; asked < n; asked++)
-            pool->start(QRunnable::create([came, go] {
-                came->release();
-                go->acquire();
-            }));
-    } catch (const std::bad_alloc &) {
-    }
-    int started = 0;
-    while (started < asked && came->tryAcquire(1, NextThreadMs))
-        started++;
-    go->release(asked);
-    lame = started < asked;
-    ready = started;
-    if (started < n) {
-        try {
-            qDebug("TaskPool: %d of %d threads started; going on with %d", started, n, started);
-        } catch (const std::bad_alloc &) {
+        warmed = true;
+        const int n = wanted;
+        // As many tasks as threads, each holding its thread until all have
+        // come: the pool has to start (or keep) a thread for every one.
+        pool->setMaxThreadCount(n);
+        int asked = 0;
+        for (; asked < n; asked++) {
+            auto *h = new (std::nothrow) Holder(came, go);
+            if (!h)
+                break;
+            pool->start(h);
         }
+        int started = 0;
+        while (started < asked && came->tryAcquire(1, NextThreadMs))
+            started++;
+        lame = started < asked;
+        // Threads that ended idle would be started again by the pool itself,
+        // unseen: a lame pool keeps its threads (set before they go idle).
+        if (lame)
+            pool->setExpiryTimeout(-1);
+        go->release(asked);
+        sinceWarm.start();
+        ready = started;
+        noteThreads();
+        if (started < n)
+            qDebug("TaskPool: %d of %d threads started; going on with %d", started, n, started);
+    } catch (const std::bad_alloc &) {
+        endForLackOfMemory();   // in Qt's code
     }
 }
 
@@ -98,24 +145,28 @@ bool TaskPool::hand(std::shared_ptr<Task> &task, bool onlyIdle) noexcept
     warm();
     if (ready == 0)
         return false;
-    QRunnable *r = nullptr;
+    std::function<void()> end;
     try {
-        r = QRunnable::create([this, task] {
-            runGuarded(*task);
-            *task = nullptr;   // its captures go before the pool is told
-            ended();
-        });
+        end = [this] { ended(); };
     } catch (const std::bad_alloc &) {
         return false;
     }
+    auto *r = new (std::nothrow) PoolTask(task, std::move(end));
+    if (!r)
+        return false;
     {
         QMutexLocker hold(&lock);
         pending++;
     }
     try {
-        if (onlyIdle ? pool->tryStart(r) : (pool->start(r), true))
+        if (!onlyIdle) {
+            pool->start(r);
+            return true;
+        }
+        if (pool->tryStart(r))
             return true;
     } catch (const std::bad_alloc &) {
+        endForLackOfMemory();   // in Qt's code
     }
     delete r;
     ended();

@@ -1,6 +1,7 @@
 #ifndef TASKPOOL_H
 #define TASKPOOL_H
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QtGlobal>
 #include <QWaitCondition>
@@ -10,18 +11,24 @@
 
 class QThreadPool;
 
-// A QThreadPool whose threads are started before its first task and
-// counted: each thread is seen running before the pool is used, and they
-// never expire, so no task waits for a thread that could not be started
-// (memory or threads running short). With fewer threads running than asked
-// for the pool works with those; with none a task runs in the thread that
-// hands it over, before start() returns. Used from one thread, its owner's.
+// A QThreadPool whose threads are started before the tasks that need them
+// and counted: each thread is seen running before the pool is used, so no
+// task waits for a thread that could not be started (memory or threads
+// running short). Threads idle for idleMs end; the pool starts them again,
+// and sees them running, before it hands over a task that might need one
+// that ended. With fewer threads running than asked for the pool works with
+// those (and keeps them); with none a task runs in the thread that hands it
+// over, before start() returns. A task that runs out of memory ends the
+// program (endForLackOfMemory); the tasks catch what they may survive.
+// Used from one thread, its owner's.
 class TaskPool
 {
 public:
     using Task = std::function<void()>;
+    // How long a thread waits idle before it ends, unless given.
+    static constexpr int IdleMs = 10000;
 
-    explicit TaskPool(int maxThreads = 1);
+    explicit TaskPool(int maxThreads = 1, int idleMs = IdleMs);
     // Waits for every task, then ends the threads.
     ~TaskPool();
     TaskPool(const TaskPool &) = delete;
@@ -43,7 +50,8 @@ public:
     void waitForDone();
 
 private:
-    // Starts the threads wanted, waiting until each is seen running.
+    // Starts the threads wanted, waiting until each is seen running: at the
+    // first task, and again once a thread may have ended idle.
     void warm() noexcept;
     // Hands the task to the pool (only to an idle thread with onlyIdle);
     // false, with the task still in the caller's hands, where it did not.
@@ -52,8 +60,10 @@ private:
 
     QThreadPool *pool;
     int wanted;
+    const int idleMs;
     int ready = 0;
     bool warmed = false;
+    QElapsedTimer sinceWarm;   // every thread ran at the last warming
     // A thread failed to start: the pool counts it as busy for ever, so it is
     // never waited for, deleted or grown again.
     bool lame = false;

@@ -43,6 +43,7 @@ void FDGroup::moveAllTo(const QString &folder)
     if (folder.isEmpty())
         return;
     const QString target = QDir(folder).absolutePath();
+    current = target;
     QObject *from = sender();
     // Setting a folder may make a dialog emit directoryEntered; the comparison
     // and the sender exclusion end the echo after one pass.

@@ -19,6 +19,8 @@ public:
     // Registers a dialog; registering it again does nothing.
     void addDialog(QFileDialog *dialog);
     const QVector<QFileDialog *> &dialogs() const { return dlgs; }
+    // The folder the dialogs were last moved to; empty before the first move.
+    QString folder() const { return current; }
 
 public slots:
     void currentChanged(const QString &path);
@@ -29,6 +31,7 @@ private:
     void forget(QObject *dialog);
 
     QVector<QFileDialog *> dlgs;
+    QString current;
 };
 
 #endif

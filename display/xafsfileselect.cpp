@@ -3,26 +3,34 @@
 #include <QFileInfo>
 
 #include "display/_filedialog.h"
+#include "display/fdgroup.h"
 #include "display/widgethelpers.h"
 #include "ui_xafsfileselect.h"
 
 XafsFileSelect::XafsFileSelect(QWidget *parent)
-    : QFrame(parent), ui(new Ui::XafsFileSelect), chosen(false), dialog(nullptr)
+    : QFrame(parent), ui(new Ui::XafsFileSelect), chosen(false)
 {
     ui->setupUi(this);
     ui->Use->setChecked(true);
     ui->Use->hide();
 
-    // A child window of the panel: it goes with the panel and does not keep
-    // the program running when it is left open.
-    dialog = new _FileDialog(QString(), this);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters(QStringList()
-                           << tr("XAFS Data File (*.dat)") << tr("Any Files (* *.*)"));
-
-    showOnClick(ui->Select, dialog);
-    connect(dialog, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
+    dialog.setMaker([this] {
+        // A child window of the panel: it goes with the panel and does not
+        // keep the program running when it is left open.
+        auto *d = new _FileDialog(QString(), this);
+        d->setFileMode(QFileDialog::ExistingFile);
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        d->setNameFilters(QStringList() << tr("XAFS Data File (*.dat)") << tr("Any Files (* *.*)"));
+        if (!folder.isEmpty())
+            d->setDirectory(folder);
+        else if (group && !group->folder().isEmpty())
+            d->setDirectory(group->folder());
+        if (group)
+            group->addDialog(d);
+        connect(d, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
+        return d;
+    });
+    dialog.showOnClick(ui->Select);
     connect(ui->Use, &QCheckBox::toggled, this, &XafsFileSelect::changedUse);
     connect(ui->Clear, &QPushButton::clicked, this, &XafsFileSelect::clear);
 }
@@ -44,14 +52,23 @@ bool XafsFileSelect::use() const
 
 _FileDialog *XafsFileSelect::fileDialog() const
 {
-    return dialog;
+    return dialog.get();
+}
+
+void XafsFileSelect::joinGroup(FDGroup *g)
+{
+    group = g;
+    if (dialog.made() && g)
+        g->addDialog(dialog.get());
 }
 
 void XafsFileSelect::load(QString file)
 {
     chosen = true;
     ui->Selected->setText(file);
-    dialog->setDirectory(QFileInfo(file).canonicalPath());
+    folder = QFileInfo(file).canonicalPath();
+    if (dialog.made())
+        dialog.get()->setDirectory(folder);
     emit newFile(file);
 }
 

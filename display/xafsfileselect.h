@@ -2,8 +2,12 @@
 #define XAFSFILESELECT_H
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
+#include "display/ondemanddialog.h"
+
+class FDGroup;
 class _FileDialog;
 
 namespace Ui {
@@ -25,9 +29,10 @@ public:
     bool fileChosen() const;
     // The "use" box (set by setUse).
     bool use() const;
-    // The panel's file dialog, a child of the panel, for owners that keep
-    // several dialogs in one folder.
+    // The panel's file dialog, a child of the panel, made at its first use.
     _FileDialog *fileDialog() const;
+    // The dialog, once made, keeps to the group's folder with the others.
+    void joinGroup(FDGroup *group);
 
 signals:
     void changedUse(bool use);
@@ -47,7 +52,9 @@ public slots:
 private:
     Ui::XafsFileSelect *ui;
     bool chosen;
-    _FileDialog *dialog;
+    QString folder;   // of the last file taken, for a dialog made later
+    QPointer<FDGroup> group;
+    OnDemandDialog dialog;
 };
 
 #endif

@@ -17,8 +17,7 @@ XafsView::XafsView(QWidget *parent)
       xRangeMax{1.0, 1.0},
       followXRange(true),
       energyMarker(-1.0),
-      ui(new Ui::XafsView),
-      saveDialog(nullptr)
+      ui(new Ui::XafsView)
 {
     ui->setupUi(this);
     widenForTexts(ui->XVal, WidestText::energy());
@@ -28,14 +27,17 @@ XafsView::XafsView(QWidget *parent)
     ui->Xafs->panEnabled = false;
     connect(ui->Xafs, &DispA::drawImage1, this, &XafsView::draw);
 
-    // A child window of the view: it goes with the view and does not keep
-    // the program running when it is left open.
-    saveDialog = new _FileDialog(QString(), this);
-    saveDialog->setFileMode(QFileDialog::AnyFile);
-    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    saveDialog->setNameFilters(QStringList() << tr("Data File (*.dat)") << tr("Any Files (* *.*)"));
-    showOnClick(ui->Save, saveDialog);
-    connect(saveDialog, &QFileDialog::fileSelected, this, &XafsView::saveData);
+    saveDialog.setMaker([this] {
+        // A child window of the view: it goes with the view and does not
+        // keep the program running when it is left open.
+        auto *d = new _FileDialog(QString(), this);
+        d->setFileMode(QFileDialog::AnyFile);
+        d->setAcceptMode(QFileDialog::AcceptSave);
+        d->setNameFilters(QStringList() << tr("Data File (*.dat)") << tr("Any Files (* *.*)"));
+        connect(d, &QFileDialog::fileSelected, this, &XafsView::saveData);
+        return d;
+    });
+    saveDialog.showOnClick(ui->Save);
 
     plotMouse = &ui->Xafs->mouse;
     connect(ui->Xafs, &DispA::mouseMoved0, this, &XafsView::onMouseMoved);

@@ -15,6 +15,7 @@
 #include "display/drawtext.h"
 #include "display/edgemarker.h"
 #include "display/mousec.h"
+#include "display/ondemanddialog.h"
 
 class _FileDialog;
 
@@ -34,6 +35,8 @@ class XafsView : public QFrame
 public:
     explicit XafsView(QWidget *parent = nullptr);
     ~XafsView() override;
+    // The dialog of the Save button, a child of the view, made at its first use.
+    _FileDialog *saveFileDialog() const { return saveDialog.get(); }
 
     // Smallest and largest width of the shown energy range that a wheel zoom
     // may reach, so that the axis stays finite and its ticks well defined.
@@ -92,7 +95,7 @@ public slots:
 
 private:
     Ui::XafsView *ui;
-    _FileDialog *saveDialog;  // a child of the view
+    OnDemandDialog saveDialog;   // a child of the view, made at its first use
     QVector<EdgeMarker> markers;
 
     void setPlotWindow();

@@ -17,13 +17,18 @@
 #endif
 #include <cstring>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <new>
 #include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <vector>
+#include "core/cgroupmemory.h"
 #include "core/globals.h"
+#include "core/workerthread.h"
 #include "core/stringutil.h"
 #include "imagedata/errpoints.h"
 #include "imagedata/tiffdatabudget.h"
@@ -49,33 +54,40 @@ bool sizeAcceptable(qint64 w, qint64 h, const QString &fileName)
 qint64 machineMemory()
 {
     double have = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    const auto lower = [&have](double limit) {
+        have = have > 0 ? qMin(have, limit) : limit;
+    };
     for (int resource : {RLIMIT_DATA, RLIMIT_AS}) {
         struct rlimit lim;
         if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-            have = have > 0 ? qMin(have, double(lim.rlim_cur)) : double(lim.rlim_cur);
+            lower(double(lim.rlim_cur));
     }
+    const qint64 group = CgroupMemory().limit();
+    if (group > 0)
+        lower(double(group));
     return have > 0 && have < 9e18 ? qint64(have) : 0;
 }
 
 namespace {
 
-// The value of a "Key: n kB" line of a file under /proc, in bytes; -1 when missing.
-qint64 procBytes(const char *path, const char *key)
+// The value of a "Key: n kB" line of a file under /proc, in bytes; -1 when
+// missing.
+qint64 procValue(const char *path, const char *key)
 {
     FILE *f = std::fopen(path, "r");
     if (!f)
         return -1;
     const size_t keyLength = std::strlen(key);
     char line[256];
-    qint64 bytes = -1;
-    while (bytes < 0 && std::fgets(line, sizeof line, f)) {
-        long long kb = 0;
+    qint64 value = -1;
+    while (value < 0 && std::fgets(line, sizeof line, f)) {
+        long long n = 0;
         if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':'
-            && std::sscanf(line + keyLength + 1, "%lld", &kb) == 1)
-            bytes = qint64(kb) * 1024;
+            && std::sscanf(line + keyLength + 1, "%lld", &n) == 1)
+            value = qint64(n) * 1024;
     }
     std::fclose(f);
-    return bytes;
+    return value;
 }
 
 // What is left under a limit of the process, -1 without one.
@@ -84,32 +96,60 @@ double leftUnder(int resource, const char *usedKey)
     struct rlimit lim;
     if (getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
         return -1;
-    return double(lim.rlim_cur) - double(qMax<qint64>(procBytes("/proc/self/status", usedKey), 0));
+    return double(lim.rlim_cur) - double(qMax<qint64>(procValue("/proc/self/status", usedKey), 0));
 }
+
+// Address space each allocator arena may reserve.
+const double ArenaBytes = double(64 << 20);
 
 } // namespace
 
 qint64 freeMemory()
 {
+    // The heap the allocator holds free (frames cleared) is taken again
+    // before the process grows: it is room under every limit.
+    double heldFree = 0;
+#ifdef __GLIBC__
+    heldFree = double(mallinfo2().fordblks);
+#endif
+    // The stacks of the threads still to be started (those there are count
+    // in what the process uses) and, under an address-space limit, the
+    // arenas they may make.
     struct rlimit lim;
-    const double stack = getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
-                                 && lim.rlim_cur > 0
-                             ? double(lim.rlim_cur)
-                             : double(8 << 20);
-    const double arena = double(64 << 20);
-    const double threads =
+    double stack = workerStackBytes();
+    if (stack <= 0)
+        stack = getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur > 0
+                    ? double(lim.rlim_cur)
+                    : double(8 << 20);
+    const double most =
         double(WorkThreadsPerCore * qMax(1, QThread::idealThreadCount()) + WorkThreadsBeside);
+    // Stacks there are: those of the threads running and, kept for new
+    // threads, of those that ended.
+    noteThreads();
+    const double running = threadsRunning();
+    const double mapped = qMin(double(threadsPeak()), running + StackCacheBytes / stack);
+    const double threads = qMax(most - (mapped - 1), 0.0);
+    const double arenas = double(qMax(allocatorArenas() - 1, 0));
     double room = -1;
-    auto least = [&room](double left, double kept) {
-        if (left >= 0)
-            room = room < 0 ? qMax(left - kept, 0.0) : qMin(room, qMax(left - kept, 0.0));
+    auto least = [&room](double left) {
+        left = qMax(left, 0.0);
+        room = room < 0 ? left : qMin(room, left);
     };
-    const qint64 available = procBytes("/proc/meminfo", "MemAvailable");
-    const qint64 installed = procBytes("/proc/meminfo", "MemTotal");
+    // Less than a sixteenth of the machine left is no room at all.
+    const qint64 available = procValue("/proc/meminfo", "MemAvailable");
+    const qint64 installed = procValue("/proc/meminfo", "MemTotal");
     if (available >= 0)
-        least(double(available) - double(qMax<qint64>(installed, 0)) / 16, threads * stack);
-    least(leftUnder(RLIMIT_DATA, "VmData"), threads * stack);
-    least(leftUnder(RLIMIT_AS, "VmSize"), threads * (stack + arena));
+        least(double(available) + heldFree - double(qMax<qint64>(installed, 0)) / 16
+              - threads * stack);
+    const qint64 group = CgroupMemory().room();
+    if (group >= 0)
+        least(double(group) + heldFree - threads * stack);
+    const double data = leftUnder(RLIMIT_DATA, "VmData");
+    if (data >= 0)
+        least(data + heldFree - threads * stack);
+    const double address = leftUnder(RLIMIT_AS, "VmSize");
+    if (address >= 0)
+        least(address + heldFree - threads * stack - arenas * ArenaBytes);
     if (room < 0)
         return -1;
     return qint64(qMin(qMax(room - double(WorkMarginBytes), 0.0), 9e18));

@@ -30,9 +30,13 @@ bool TiffDataBudget::reserve(int turn, qint64 bytes, const QString &fileName, qi
         used += bytes;
     } else {
         refused++;
-        qDebug() << "Image refused: with the frames loaded it needs"
-                 << qint64((double(used) + double(bytes)) / 1048576) << "MB of the"
-                 << room / 1048576 << "MB the stacks may take" << fileName;
+        const auto mb = [](double b) { return QString::number(b / 1048576, 'f', 1); };
+        qDebug().noquote() << QStringLiteral("Image refused: it needs %1 MB and the frames loaded "
+                                             "hold %2 MB; the stacks may take %3 MB (what the "
+                                             "process may take, %4 MB, less %5 MB kept for the "
+                                             "work on them): %6")
+                                  .arg(mb(bytes), mb(used), mb(room), mb(limit), mb(qMin(kept, double(limit))),
+                                       fileName);
     }
     if (current == turn)
         current++;

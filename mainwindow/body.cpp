@@ -44,6 +44,15 @@ void endThread(QThread *thread)
     thread->wait();
 }
 
+// A top-level dialog naming a file to write.
+_FileDialog *saveDialog()
+{
+    auto *d = new _FileDialog;
+    d->setFileMode(QFileDialog::AnyFile);
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    return d;
+}
+
 } // namespace
 
 Body::Body(QWidget *parent)
@@ -72,10 +81,7 @@ Body::Body(QWidget *parent)
       currentY(0),
       analyzer(nullptr),
       analyzing(false),
-      imageSaveDialog(nullptr),
-      dataSaveDialog(nullptr),
       saveDataCfg(nullptr),
-      saveEachDialog(nullptr),
       batchThread(nullptr),
       batchDispatcher(nullptr),
       batchEditor(nullptr),
@@ -98,12 +104,15 @@ Body::Body(QWidget *parent)
       statsMarksShown(false)
 #endif
 {
-    darkDialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    darkDialog.setDirectory(dataRoot);
-    darkDialog.setFileMode(QFileDialog::ExistingFile);
-    darkDialog.setAcceptMode(QFileDialog::AcceptOpen);
-    darkDialog.setNameFilters({tr("RVKT Files, IMG Files, Tiff Files (*.dat *.img *.tif *.tiff)"),
-                               tr("Any Files (* *.*)")});
+    darkDialog.setMaker([this] {
+        auto *d = new SelectImgDialog;
+        d->setFileMode(QFileDialog::ExistingFile);
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        d->setNameFilters({tr("RVKT Files, IMG Files, Tiff Files (*.dat *.img *.tif *.tiff)"),
+                           tr("Any Files (* *.*)")});
+        connect(d, &QFileDialog::fileSelected, this, &Body::selectedDark);
+        return d;
+    });
 
     loadVictoreenTable();
 
@@ -212,9 +221,6 @@ Body::~Body()
     analyzer2 = nullptr;
     lcfResMaps.clear();
     elemsResMaps.clear();
-    delete imageSaveDialog;
-    delete dataSaveDialog;
-    delete saveEachDialog;
     delete saveDataCfg;
     delete ui;
 }
@@ -322,9 +328,8 @@ void Body::setupDataLoaders()
     });
 
     darkFrame = nullptr;
-    showOnClick(ui->SelectDark, &darkDialog);
+    darkDialog.showOnClick(ui->SelectDark);
     connect(ui->ClearDark, &QPushButton::clicked, this, &Body::clearDark);
-    connect(&darkDialog, &QFileDialog::fileSelected, this, &Body::selectedDark);
     connect(ui->DarkExpTime, &QLineEdit::editingFinished, this, [this] { darkExposureMs(); });
 
     i0DarkAreaOn = i1DarkAreaOn = false;
@@ -446,36 +451,39 @@ void Body::setupAnalyzer()
 
 void Body::setupSaveDialogs()
 {
-    imageSaveDialog = new _FileDialog;
-    imageSaveDialog->setFileMode(QFileDialog::AnyFile);
-    imageSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    imageSaveDialog->setNameFilters({tr("Image File (*.png)"), tr("Any Files (* *.*)")});
+    imageSaveDialog.setMaker([this] {
+        auto *d = saveDialog();
+        d->setNameFilters({tr("Image File (*.png)"), tr("Any Files (* *.*)")});
+        connect(d, &QFileDialog::fileSelected, this, &Body::saveImage);
+        return d;
+    });
     // The dialog only when there is an image to save; else the reason.
     connect(ui->SaveImage, &QPushButton::clicked, this, [this] {
         if (showSaveReason(SaveKind::Image))
             showInFront(imageSaveDialog);
     });
-    connect(imageSaveDialog, &QFileDialog::fileSelected, this, &Body::saveImage);
 
-    dataSaveDialog = new _FileDialog;
-    dataSaveDialog->setFileMode(QFileDialog::AnyFile);
-    dataSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    dataSaveDialog.setMaker([this] {
+        auto *d = saveDialog();
+        connect(d, &QFileDialog::fileSelected, this, &Body::saveData);
+        return d;
+    });
 
     saveDataCfg = new SaveDataCfg;
     showOnClick(ui->SaveDataCfgB, saveDataCfg);
     connect(ui->SaveData, &QPushButton::clicked, this, &Body::showSaveDataDialog);
-    connect(dataSaveDialog, &QFileDialog::fileSelected, this, &Body::saveData);
     connect(ui->SaveFlatDark, &QPushButton::clicked, this, &Body::saveFlatDark);
 }
 
 void Body::setupSaveEachSpectrum()
 {
-    saveEachDialog = new _FileDialog;
-    saveEachDialog->setFileMode(QFileDialog::AnyFile);
-    saveEachDialog->setAcceptMode(QFileDialog::AcceptSave);
-    saveEachDialog->setNameFilters({tr("XAFS Spectra (*.dat)"), tr("Any Files (* *.*)")});
-    showOnClick(ui->SaveEachSpectrum, saveEachDialog);
-    connect(saveEachDialog, &QFileDialog::fileSelected, this, &Body::saveEachSpectrum);
+    saveEachDialog.setMaker([this] {
+        auto *d = saveDialog();
+        d->setNameFilters({tr("XAFS Spectra (*.dat)"), tr("Any Files (* *.*)")});
+        connect(d, &QFileDialog::fileSelected, this, &Body::saveEachSpectrum);
+        return d;
+    });
+    saveEachDialog.showOnClick(ui->SaveEachSpectrum);
 }
 
 void Body::setupDeglitch()

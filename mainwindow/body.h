@@ -17,6 +17,7 @@
 #include "core/spectrum.h"
 #include "core/suggestelm.h"
 #include "core/xafsspectrum.h"
+#include "display/ondemanddialog.h"
 #include "display/selectimgdialog.h"
 #include "display/xafsfileselect.h"
 #include "display/xafsview.h"
@@ -117,7 +118,7 @@ public:
     SaveDataCfg *saveOptions() const { return saveDataCfg; }
     LoadTiff *i1LoadWorker() const { return i1Loader; }
     LoadTiff *i0LoadWorker() const { return i0Loader; }
-    SelectImgDialog *darkFileDialog() { return &darkDialog; }
+    SelectImgDialog *darkFileDialog() { return static_cast<SelectImgDialog *>(darkDialog.get()); }
 #if !VANTOSCOPE_CLASSIC
     Stats *statistics() { return &stats; }
     bool statsOverlayOn() const { return statsRangeOn; }
@@ -731,7 +732,7 @@ private:
     QVector<TiffData *> i1Frames;
     QVector<TiffData *> i0Frames;
     TiffData *darkFrame;
-    SelectImgDialog darkDialog;
+    OnDemandDialog darkDialog;
     XafsView *spectrumView;
     QVector<XafsView *> spectrumViews;
     QButtonGroup imageTypeGroup;
@@ -759,10 +760,10 @@ private:
     AnalyzeCond raArea;
     AnalyzeCond elemsArea;
     QVector<Analyzed2DRes *> elemsResMaps;  // not owned
-    _FileDialog *imageSaveDialog;
-    _FileDialog *dataSaveDialog;
+    OnDemandDialog imageSaveDialog;
+    OnDemandDialog dataSaveDialog;
     SaveDataCfg *saveDataCfg;
-    _FileDialog *saveEachDialog;
+    OnDemandDialog saveEachDialog;
     QThread *batchThread;
     BatchDispatcher *batchDispatcher;
     BatchCtrl *batchEditor;

@@ -423,7 +423,7 @@ void Analyzer::addNewRef()
     row->changedUse(n < 3);
     ui->RefBaseLayout->addWidget(row, n - 1, 0);
     resize((size() + QSize(0, 22)).boundedTo(screenRoom(this)));
-    fdGroup.addDialog(row->fileSelect()->fileDialog());
+    row->fileSelect()->joinGroup(&fdGroup);
     refGroup->addButton(row->showButton(), n - 1);
     view->others.append(row);
     connect(row, &LCFReference::newFileSelected, view, &XafsView::update);

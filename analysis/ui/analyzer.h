@@ -15,6 +15,7 @@
 #include "core/xafsspectrum.h"
 #include "display/eshiftmapdialog.h"
 #include "display/fdgroup.h"
+#include "display/ondemanddialog.h"
 #include "imagedata/analyzed2dres.h"
 
 class ColorBar;
@@ -338,8 +339,8 @@ private:
     QThread *workerThread;
     AnalyzeProc *worker;
     int pending;
-    EShiftMapDialog map1Dialog;
-    EShiftMapDialog map2Dialog;
+    OnDemandDialog map1Dialog;   // made at their first use
+    OnDemandDialog map2Dialog;
 #if !VANTOSCOPE_CLASSIC
     double compRange;
     double initStep;

@@ -71,14 +71,18 @@ void Analyzer::setupMaps()
     procTypeGroup->addButton(ui->ProcTypeMask);
     ui->ProcTypeSub->setChecked(true);
 
-    for (EShiftMapDialog *dialog : {&map1Dialog, &map2Dialog}) {
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    }
-    showOnClick(ui->SelMap1, &map1Dialog);
-    showOnClick(ui->SelMap2, &map2Dialog);
-    connect(&map1Dialog, &QFileDialog::fileSelected, this, &Analyzer::loadMap1);
-    connect(&map2Dialog, &QFileDialog::fileSelected, this, &Analyzer::loadMap2);
+    map1Dialog.setMaker([this] {
+        auto *d = new EShiftMapDialog;
+        connect(d, &QFileDialog::fileSelected, this, &Analyzer::loadMap1);
+        return d;
+    });
+    map2Dialog.setMaker([this] {
+        auto *d = new EShiftMapDialog;
+        connect(d, &QFileDialog::fileSelected, this, &Analyzer::loadMap2);
+        return d;
+    });
+    map1Dialog.showOnClick(ui->SelMap1);
+    map2Dialog.showOnClick(ui->SelMap2);
     connect(ui->CaptureAsMap1, &QPushButton::clicked, this, &Analyzer::captureAsMap1);
     connect(ui->CaptureAsMap2, &QPushButton::clicked, this, &Analyzer::captureAsMap2);
     connect(ui->AskProcessMaps, &QPushButton::clicked, this, &Analyzer::processMaps);

@@ -19,29 +19,38 @@
 
 BatchCtrl::BatchCtrl(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::BatchCtrl), dispatcher(nullptr),
-      saveDialog(new _FileDialog(QString())), openDialog(new _FileDialog(QString()))
+      saveDialog([this] {
+          _FileDialog *d = batchDialog(QFileDialog::AcceptSave);
+          connect(d, &QFileDialog::fileSelected, this, &BatchCtrl::save);
+          return d;
+      }),
+      openDialog([this] {
+          _FileDialog *d = batchDialog(QFileDialog::AcceptOpen);
+          connect(d, &QFileDialog::fileSelected, this, &BatchCtrl::load);
+          return d;
+      })
 {
     ui->setupUi(this);
     // The log keeps no undo history: it would hold every text ever logged.
     ui->BatchLogs->setUndoRedoEnabled(false);
 
-    const QStringList filters = {tr("Batch File (*.bat)"), tr("Any Files (* *.*)")};
-    for (_FileDialog *d : {saveDialog.get(), openDialog.get()}) {
-        d->setDirectory(batchRoot);
-        d->setFileMode(QFileDialog::AnyFile);
-        d->setNameFilters(filters);
-        d->selectNameFilter(filters.first());
-    }
-    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-
     connect(ui->Clear, &QPushButton::clicked, this, &BatchCtrl::clear);
     connect(ui->ClearLog, &QPushButton::clicked, this, &BatchCtrl::clearLog);
-    showOnClick(ui->Save, saveDialog.get());
-    connect(saveDialog.get(), &QFileDialog::fileSelected, this, &BatchCtrl::save);
-    showOnClick(ui->Load, openDialog.get());
-    connect(openDialog.get(), &QFileDialog::fileSelected, this, &BatchCtrl::load);
+    saveDialog.showOnClick(ui->Save);
+    openDialog.showOnClick(ui->Load);
     connect(ui->Exec, &QPushButton::clicked, this, &BatchCtrl::execCmdsSlot);
+}
+
+_FileDialog *BatchCtrl::batchDialog(QFileDialog::AcceptMode mode)
+{
+    const QStringList filters = {tr("Batch File (*.bat)"), tr("Any Files (* *.*)")};
+    auto *d = new _FileDialog(QString());
+    d->setDirectory(batchRoot);
+    d->setFileMode(QFileDialog::AnyFile);
+    d->setNameFilters(filters);
+    d->selectNameFilter(filters.first());
+    d->setAcceptMode(mode);
+    return d;
 }
 
 BatchCtrl::~BatchCtrl()

@@ -1,6 +1,7 @@
 #ifndef BATCHCTRL_H
 #define BATCHCTRL_H
 
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include "batch/batchdispatcher.h"
 #include "batch/cmdline.h"
+#include "display/ondemanddialog.h"
 
 class _FileDialog;
 
@@ -89,6 +91,8 @@ private slots:
     void interpreterRunsEnded(bool givenUp);
 
 private:
+    // A new top-level dialog for batch files, in the batch root.
+    _FileDialog *batchDialog(QFileDialog::AcceptMode mode);
     void dispatchEditor(bool queued);
     // Appends the texts, laid out in lines of at most MaxLogLine characters,
     // after a note of leftOut texts left out when there are any.
@@ -99,8 +103,8 @@ private:
     Ui::BatchCtrl *ui;
     QPointer<BatchDispatcher> dispatcher;
     QStringList cmds;
-    std::unique_ptr<_FileDialog> saveDialog;
-    std::unique_ptr<_FileDialog> openDialog;
+    OnDemandDialog saveDialog;   // made at their first use
+    OnDemandDialog openDialog;
     QVector<QMetaObject::Connection> links;  // to the dispatcher
     // The mark sent ahead of the editor's lines last dispatched, and whether
     // the interpreter has taken it: the runs that end after it include them.

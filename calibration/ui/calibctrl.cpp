@@ -90,20 +90,26 @@ CalibCtrl::CalibCtrl(QWidget *parent)
     stdBGGroup->addButton(ui->StdBGVictreen);
 
     // Top-level dialogs, freed with the window.
-    saveDialog.reset(new EShiftMapDialog());
-    saveDialog->setFileMode(QFileDialog::AnyFile);
-    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    loadDialog.reset(new EShiftMapDialog());
+    saveDialog.setMaker([this] {
+        auto *d = new EShiftMapDialog();
+        d->setFileMode(QFileDialog::AnyFile);
+        d->setAcceptMode(QFileDialog::AcceptSave);
+        connect(d, &QFileDialog::fileSelected, this, &CalibCtrl::saveEMap);
+        return d;
+    });
+    loadDialog.setMaker([this] {
+        auto *d = new EShiftMapDialog();
+        connect(d, &QFileDialog::fileSelected, this, &CalibCtrl::loadEMap);
+        return d;
+    });
 
     if (QPushButton *select = ui->SelectStd->findChild<QPushButton *>(QStringLiteral("Select")))
         select->setText(tr("Select Std."));
     else
         qDebug() << "CalibCtrl: the standard chooser has no Select button";
 
-    showOnClick(ui->LoadMap, loadDialog.get());
-    connect(loadDialog.get(), &QFileDialog::fileSelected, this, &CalibCtrl::loadEMap);
-    showOnClick(ui->SaveMap, saveDialog.get());
-    connect(saveDialog.get(), &QFileDialog::fileSelected, this, &CalibCtrl::saveEMap);
+    loadDialog.showOnClick(ui->LoadMap);
+    saveDialog.showOnClick(ui->SaveMap);
     connect(ui->SelectStd, &XafsFileSelect::newFile, this, &CalibCtrl::newFile);
     connect(ui->SelectStd, &XafsFileSelect::cleared, this, &CalibCtrl::clearedStd);
     connect(ui->ExecCalib, &QPushButton::clicked, this, &CalibCtrl::execCalibration);
@@ -189,12 +195,12 @@ int CalibCtrl::yOffset() const
 
 EShiftMapDialog *CalibCtrl::saveMapDialog() const
 {
-    return saveDialog.get();
+    return static_cast<EShiftMapDialog *>(saveDialog.get());
 }
 
 EShiftMapDialog *CalibCtrl::loadMapDialog() const
 {
-    return loadDialog.get();
+    return static_cast<EShiftMapDialog *>(loadDialog.get());
 }
 
 void CalibCtrl::setInnerPCtrlVisible(bool visible)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/xafsspectrum.h"
+#include "display/ondemanddialog.h"
 
 class EShiftMapDialog;
 class QButtonGroup;
@@ -95,8 +96,8 @@ private:
 
     Ui::CalibCtrl *ui;
     std::unique_ptr<XafsSpectrum> stdSpectrum;
-    std::unique_ptr<EShiftMapDialog> saveDialog;
-    std::unique_ptr<EShiftMapDialog> loadDialog;
+    OnDemandDialog saveDialog;   // made at their first use
+    OnDemandDialog loadDialog;
     QString stdFile;
     bool failedLoad;  // newFile empties the chooser after a file it could not read
     QButtonGroup *methodGroup;

@@ -43,8 +43,7 @@ QString realText(double v)
 } // namespace
 
 EOFSetup::EOFSetup(QWidget *parent)
-    : QFrame(parent), ui(new Ui::EngOfFilesSetup), crystal(PhysConst::DefaultSpacing),
-      refDialog(new _FileDialog(QString()))
+    : QFrame(parent), ui(new Ui::EngOfFilesSetup), crystal(PhysConst::DefaultSpacing)
 {
     ui->setupUi(this);
 
@@ -61,10 +60,14 @@ EOFSetup::EOFSetup(QWidget *parent)
     spacingGroup->addButton(ui->EvenInAngle);
     ui->EvenInAngle->setChecked(true);
 
-    refDialog->setFileMode(QFileDialog::AnyFile);
-    refDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    refDialog->setNameFilters(QStringList() << tr("XAFS Data File (*.dat)")
-                                            << tr("Any Files (* *.*)"));
+    refDialog.setMaker([this] {
+        auto *d = new _FileDialog(QString());
+        d->setFileMode(QFileDialog::AnyFile);
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        d->setNameFilters(QStringList() << tr("XAFS Data File (*.dat)") << tr("Any Files (* *.*)"));
+        connect(d, &QFileDialog::fileSelected, this, &EOFSetup::refFileSelected);
+        return d;
+    });
 
     for (const char *preset : PresetPatterns) {
         ui->PatternList->addItem(QString::fromLatin1(preset));
@@ -79,8 +82,7 @@ EOFSetup::EOFSetup(QWidget *parent)
     connect(ui->NumOfPoints, &QLineEdit::editingFinished, this, &EOFSetup::newNumOfPoints);
     connect(ui->Pattern, &QLineEdit::editingFinished, this, &EOFSetup::newPattern);
     connect(ui->PatternList, &QComboBox::currentTextChanged, this, &EOFSetup::newPatternSelected);
-    showOnClick(ui->SelRefFile, refDialog.get());
-    connect(refDialog.get(), &QFileDialog::fileSelected, this, &EOFSetup::refFileSelected);
+    refDialog.showOnClick(ui->SelRefFile);
 
     // The marks on the range fields follow the unit and the spacing rule.
     connect(ui->DisplayUnit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

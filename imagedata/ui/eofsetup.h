@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/units.h"
+#include "display/ondemanddialog.h"
 #include "imagedata/energyrule.h"
 
 class QButtonGroup;
@@ -76,7 +77,7 @@ public:
     const QVector<double> &refEnergies() const { return refList; }
 
     const Units &units() const { return crystal; }
-    _FileDialog *refFileDialog() const { return refDialog.get(); }
+    _FileDialog *refFileDialog() const { return refDialog.get(); }   // made at its first use
 
 public slots:
     void newStart();
@@ -99,7 +100,7 @@ private:
     Ui::EngOfFilesSetup *ui;
     Units crystal;
     QVector<double> refList;
-    std::unique_ptr<_FileDialog> refDialog;
+    OnDemandDialog refDialog;
     QButtonGroup *ruleGroup;
     QButtonGroup *spacingGroup;
 };

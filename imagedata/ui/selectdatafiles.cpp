@@ -19,16 +19,21 @@ const char *const BadStyle = "background-color: rgb(255, 192, 192);";
 } // namespace
 
 SelectDataFiles::SelectDataFiles(QWidget *parent)
-    : QFrame(parent), ui(new Ui::SelectDataFiles), imageDialog(new SelectImgDialog()),
-      energyWindow(new EOFSetup()), moreSetup(new SelectDataFilesAdditionalSetup())
+    : QFrame(parent), ui(new Ui::SelectDataFiles), energyWindow(new EOFSetup()),
+      moreSetup(new SelectDataFilesAdditionalSetup())
 {
     ui->setupUi(this);
 
-    imageDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    imageDialog->setFileMode(QFileDialog::ExistingFiles);
-    imageDialog->setNameFilters(QStringList()
+    imageDialog.setMaker([this] {
+        auto *d = new SelectImgDialog(caption);
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        d->setFileMode(QFileDialog::ExistingFiles);
+        d->setNameFilters(QStringList()
                           << tr("RVKT Files, IMG Files, Tiff Files (*.dat *.img *.tif *.tiff)")
                           << tr("Any Files (* *.*)"));
+        connect(d, &QFileDialog::filesSelected, this, &SelectDataFiles::emitFilesSelected);
+        return d;
+    });
 
     auto *loadMode = new QButtonGroup(this);
     loadMode->setExclusive(true);
@@ -38,9 +43,7 @@ SelectDataFiles::SelectDataFiles(QWidget *parent)
 
     connect(ui->Selected, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SelectDataFiles::newImageSelected);
-    showOnClick(ui->Select, imageDialog.get());
-    connect(imageDialog.get(), &QFileDialog::filesSelected, this,
-            &SelectDataFiles::emitFilesSelected);
+    imageDialog.showOnClick(ui->Select);
     connect(ui->Clear, &QPushButton::clicked, this, &SelectDataFiles::clear);
     showOnClick(ui->EngOfFilesSetup, energyWindow.get());
     showOnClick(ui->AdditionalSetup, moreSetup.get());
@@ -52,17 +55,24 @@ SelectDataFiles::SelectDataFiles(QWidget *parent)
             &SelectDataFiles::clearDarkArea);
 }
 
+SelectImgDialog *SelectDataFiles::fileDialog() const
+{
+    return static_cast<SelectImgDialog *>(imageDialog.get());
+}
+
 SelectDataFiles::~SelectDataFiles()
 {
     delete ui;
 }
 
-void SelectDataFiles::setCaption(const QString &caption)
+void SelectDataFiles::setCaption(const QString &text)
 {
-    ui->Select->setText(caption);
-    imageDialog->setWindowTitle(caption);
-    energyWindow->setWindowTitle(caption);
-    moreSetup->setWindowTitle(caption);
+    ui->Select->setText(text);
+    caption = text;
+    if (imageDialog.made())
+        imageDialog.get()->setWindowTitle(caption);
+    energyWindow->setWindowTitle(text);
+    moreSetup->setWindowTitle(text);
 }
 
 void SelectDataFiles::emitFilesSelected(const QStringList &files)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "display/ondemanddialog.h"
+
 class EOFSetup;
 class ErrPoints;
 class SelectDataFilesAdditionalSetup;
@@ -55,7 +57,8 @@ public:
     // false when it is not a number.
     double expTimeMS(bool *ok = nullptr) const;
 
-    SelectImgDialog *fileDialog() const { return imageDialog.get(); }
+    // Made at its first use.
+    SelectImgDialog *fileDialog() const;
     EOFSetup *eofSetup() const { return energyWindow.get(); }
     SelectDataFilesAdditionalSetup *additionalSetup() const { return moreSetup.get(); }
 
@@ -96,7 +99,8 @@ public slots:
 
 private:
     Ui::SelectDataFiles *ui;
-    std::unique_ptr<SelectImgDialog> imageDialog;
+    QString caption;
+    OnDemandDialog imageDialog;
     std::unique_ptr<EOFSetup> energyWindow;
     std::unique_ptr<SelectDataFilesAdditionalSetup> moreSetup;
 };

@@ -9,8 +9,7 @@
 #include "ui_selectdatafilesadditionalsetup.h"
 
 SelectDataFilesAdditionalSetup::SelectDataFilesAdditionalSetup(QWidget *parent)
-    : QFrame(parent), ui(new Ui::SelectDataFilesAdditionalSetup),
-      errPsDialog(new _FileDialog(QString()))
+    : QFrame(parent), ui(new Ui::SelectDataFilesAdditionalSetup)
 {
     ui->setupUi(this);
 
@@ -26,9 +25,13 @@ SelectDataFilesAdditionalSetup::SelectDataFilesAdditionalSetup(QWidget *parent)
     if (!configured.isEmpty())
         errPsDefSelected(configured);
 
-    showOnClick(ui->SelectErrPsDef, errPsDialog.get());
-    connect(errPsDialog.get(), &QFileDialog::fileSelected, this,
-            &SelectDataFilesAdditionalSetup::errPsDefSelected);
+    errPsDialog.setMaker([this] {
+        auto *d = new _FileDialog(QString());
+        connect(d, &QFileDialog::fileSelected, this,
+                &SelectDataFilesAdditionalSetup::errPsDefSelected);
+        return d;
+    });
+    errPsDialog.showOnClick(ui->SelectErrPsDef);
     connect(ui->UseErrPs, &QCheckBox::toggled, this,
             &SelectDataFilesAdditionalSetup::toggledUseErrPs);
 }

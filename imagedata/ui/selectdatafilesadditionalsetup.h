@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "display/ondemanddialog.h"
 #include "imagedata/errpoints.h"
 
 class _FileDialog;
@@ -38,7 +39,7 @@ public:
     QString errPsFile() const;
     ErrPoints *errPoints() { return &errList; }
     const ErrPoints *errPoints() const { return &errList; }
-    _FileDialog *errPsDefDialog() const { return errPsDialog.get(); }
+    _FileDialog *errPsDefDialog() const { return errPsDialog.get(); }   // made at its first use
 
 signals:
     void setDarkArea();
@@ -52,7 +53,7 @@ public slots:
 
 private:
     Ui::SelectDataFilesAdditionalSetup *ui;
-    std::unique_ptr<_FileDialog> errPsDialog;
+    OnDemandDialog errPsDialog;
     ErrPoints errList;
 };
 

@@ -1,23 +1,32 @@
 // A pool whose threads could not all be started (the data limit leaves no
 // room for their stacks) runs every task all the same, on the threads that
-// started or in the caller, and neither its waits nor its end hang.
+// started or in the caller, and neither its waits nor its end hang. Idle
+// threads end and are started again for the next tasks.
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include "core/taskpool.h"
+#include "core/workerthread.h"
 #include "support/datalimit.h"
+#include "support/procstatus.h"
+#include "support/timing.h"
+#include "support/waitfor.h"
 
 namespace {
 
-// In a child: room for `stacks` thread stacks of 8 MB, then 200 tasks.
+// In a child: room for `stacks` thread stacks and less than one more, then
+// 200 tasks.
 void runWithRoomFor(int stacks)
 {
-    const struct rlimit stack = {8 << 20, 8 << 20};
-    setrlimit(RLIMIT_STACK, &stack);
-    const rlim_t room = rlim_t(dataBytes() + (qint64(stacks) * 8 + 4) * (1 << 20));
+    const qint64 stackBytes = workerStackBytes();
+    const rlim_t room = rlim_t(dataBytes() + qint64(stacks) * stackBytes + stackBytes / 2);
     const struct rlimit data = {room, room};
     setrlimit(RLIMIT_DATA, &data);
     std::atomic<int> ran{0};
@@ -39,12 +48,63 @@ void runWithRoomFor(int stacks)
 
 TEST(TaskPool, ThreadsThatCouldNotStartAreNeverWaitedFor)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a data limit";
-#endif
+    SKIP_IN_SANITIZER_BUILDS();
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     for (int stacks : {0, 2, 8})
         EXPECT_EXIT(runWithRoomFor(stacks), ::testing::ExitedWithCode(0), "") << stacks;
+}
+
+TEST(TaskPool, IdleThreadsEndAndAreStartedAgain)
+{
+    const qint64 before = procStatus("Threads");
+    TaskPool pool(4, 100);
+    for (int round = 0; round < 3; round++) {
+        std::atomic<int> onPool{0};
+        std::atomic<qint64> largestStack{0};
+        QThread *const main = QThread::currentThread();
+        for (int k = 0; k < 100; k++) {
+            pool.start([&] {
+                pthread_attr_t attr;
+                size_t size = 0;
+                if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                    pthread_attr_getstacksize(&attr, &size);
+                    pthread_attr_destroy(&attr);
+                }
+                qint64 seen = largestStack;
+                while (qint64(size) > seen && !largestStack.compare_exchange_weak(seen, qint64(size)))
+                    ;
+                if (QThread::currentThread() != main)
+                    onPool++;
+            });
+        }
+        pool.waitForDone();
+        EXPECT_EQ(onPool, 100) << round;
+        EXPECT_EQ(pool.maxThreadCount(), 4);
+        if (workerStackBytes() > 0)
+            EXPECT_LE(largestStack, workerStackBytes() + (64 << 10)) << round;
+        EXPECT_TRUE(waitFor([&] { return procStatus("Threads") == before; }, 5000 * SlowBuild))
+            << round << ": " << procStatus("Threads") << " threads, " << before << " before";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A task that runs out of memory ends the program with its line; any other
+// exception ends it too, never swallowed.
+TEST(TaskPool, ATaskThatThrowsEndsTheProgram)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const auto run = [](std::function<void()> task) {
+        TaskPool pool(2);
+        pool.start(std::move(task));
+        pool.waitForDone();
+        std::exit(0);
+    };
+    EXPECT_EXIT(run([] { throw std::bad_alloc(); }), ::testing::ExitedWithCode(1),
+                "Not enough memory: the program ends");
+    EXPECT_DEATH(run([] { throw std::runtime_error("broken"); }), "");
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPushButton>
 
 #include "core/globals.h"
 #include "display/_filedialog.h"
 #include "display/eshiftmapdialog.h"
 #include "display/fdgroup.h"
 #include "display/selectimgdialog.h"
+#include "display/xafsfileselect.h"
+#include "support/procstatus.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -149,4 +153,39 @@ TEST_F(FileDialogsTest, DeletedDialogLeavesGroup)
     group.addDialog(&other);
     emitDirectoryEntered(&other, folderB);
     EXPECT_EQ(folderOf(keep), folderB);
+}
+
+// Choosers make their dialogs, and the threads of their folder models, only
+// when first opened; a dialog made then joins the group, in the group's
+// folder, or in the folder of the file its chooser last took.
+TEST_F(FileDialogsTest, ChoosersMakeTheirDialogsWhenFirstOpened)
+{
+    const int before = procStatus("Threads");
+    FDGroup group;
+    XafsFileSelect first, second, third;
+    for (XafsFileSelect *c : {&first, &second, &third})
+        c->joinGroup(&group);
+    EXPECT_EQ(procStatus("Threads"), before);
+    EXPECT_TRUE(first.findChildren<QFileDialog *>().isEmpty());
+    EXPECT_TRUE(group.dialogs().isEmpty());
+
+    first.findChild<QPushButton *>("Select")->click();
+    QFileDialog *shown = first.findChild<QFileDialog *>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(procStatus("Threads"), before + 1);
+    EXPECT_EQ(group.dialogs(), QVector<QFileDialog *>({shown}));
+    EXPECT_EQ(first.fileDialog(), shown);   // made once
+    EXPECT_EQ(folderOf(*shown), root);
+
+    emitDirectoryEntered(shown, folderA);
+    EXPECT_EQ(folderOf(*second.fileDialog()), folderA);
+    EXPECT_EQ(group.dialogs().size(), 2);
+    third.load(folderB + "/b.dat");
+    EXPECT_EQ(folderOf(*third.fileDialog()), folderB);
+    // The group moves the dialogs made.
+    emitDirectoryEntered(third.fileDialog(), root);
+    EXPECT_EQ(folderOf(*shown), root);
+    EXPECT_EQ(folderOf(*second.fileDialog()), root);
+    shown->hide();
 }

@@ -81,7 +81,7 @@ struct ViewParts
           Save(v.findChild<QPushButton *>("Save")),
           ResetXScale(v.findChild<QPushButton *>("ResetXScale")),
           ExtMsg(v.findChild<QLabel *>("ExtMsg")),
-          saveDialog(v.findChild<_FileDialog *>())
+          saveDialog(v.saveFileDialog())
     {
     }
     bool complete() const

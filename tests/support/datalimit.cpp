@@ -1,21 +1,14 @@
 #include "datalimit.h"
 
-#include <QFile>
 #include <malloc.h>
 #include <sys/resource.h>
 
 #include "batchwindow.h"
+#include "procstatus.h"
 
 qint64 dataBytes()
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
+    return procStatus("VmData") << 10;
 }
 
 bool runsLimited(BatchWindow &batch, const QStringList &lines, qint64 room)

@@ -226,7 +226,6 @@ TEST(BatchWindowFiles, LoadAndSaveByHandAndThroughTheDialogs)
     const QString savedRoot = batchRoot;
     batchRoot = files.dir();
     auto *w = new BatchCtrl;
-    batchRoot = savedRoot;
 
     w->setText("kept\n");
     w->Log("log kept\n");
@@ -249,6 +248,7 @@ TEST(BatchWindowFiles, LoadAndSaveByHandAndThroughTheDialogs)
     // The dialogs start in the batch root; a chosen file is loaded or saved.
     w->findChild<QPushButton *>("Load")->click();
     QPointer<QFileDialog> open = shownDialog();
+    batchRoot = savedRoot;
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(QDir(open->directory()).canonicalPath(), QDir(files.dir()).canonicalPath());
     open->selectFile(files.write("b.bat", "seek_image 3\n"));
