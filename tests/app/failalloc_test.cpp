@@ -1,7 +1,9 @@
 // One allocation fails, in the programs run as a user runs them: a preloaded
 // library fails the N-th allocation of one thread, N stepping through what a
 // small load, an LCF map over the image and its save allocate in the pool
-// threads, the worker threads and the GUI thread's batch commands. Every run
+// threads and the worker threads, and what the program's own code allocates
+// in the GUI thread's batch commands (Qt's text layout and drawing there do
+// not check their allocations: they are left whole). Every run
 // ends by itself within a bound: with exit status 0 and the map of a run in
 // which nothing failed, or no map and a line saying memory ran short; or with
 // exit status 1, the line saying the program ends for memory and no file
@@ -27,14 +29,15 @@ const int Side = 64, Frames = 20;
 const int Cases = 14;   // values of N per thread and program
 
 // A program's run in which nothing failed: its map, the highest count of
-// allocations of a thread of each name, and the GUI thread's count up to the
-// first batch command.
+// allocations of a thread of each name, and the GUI thread's count of the
+// program's own allocations, in all and up to the first batch command.
 struct Reference
 {
     QString program;
     QString mapName;
     QStringList map;
     QMap<QString, long> most;
+    long guiOwn = 0;
     long guiAtStart = 0;
     QString gui;   // the GUI thread's name: the program's, cut to 15 characters
 };
@@ -78,10 +81,15 @@ protected:
             refs[p].program = programs[p];
             refs[p].gui = QFileInfo(programs[p]).fileName().left(15);
             batchFor(QString("ref%1").arg(p));
+            batchFor(QString("own%1").arg(p));
             runs.emplace_back(new ChildProgram(programs[p], files->dir(), QString("ref%1.bat").arg(p)));
             runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("ref%1.counts").arg(p)));
+            runs.emplace_back(new ChildProgram(programs[p], files->dir(), QString("own%1.bat").arg(p)));
+            runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("own%1.counts").arg(p)));
+            runs.back()->setEnv("FAILALLOC_OWN", "1");
             runs.emplace_back(new ChildProgram(programs[p], files->dir(), "quit.bat"));
             runs.back()->setEnv("FAILALLOC_COUNTS", files->path(QString("quit%1.counts").arg(p)));
+            runs.back()->setEnv("FAILALLOC_OWN", "1");
         }
         std::vector<ChildProgram *> all;
         for (auto &r : runs) {
@@ -93,13 +101,14 @@ protected:
             Reference &ref = refs[p];
             const QString out = files->path(QString("ref%1").arg(p));
             const QStringList saved = QDir(out).entryList(QDir::Files);
-            if (!runs[2 * p]->endedByItself() || runs[2 * p]->status() != 0 || saved.size() != 1) {
-                setUpFailure += runs[2 * p]->describe();
+            if (!runs[3 * p]->endedByItself() || runs[3 * p]->status() != 0 || saved.size() != 1) {
+                setUpFailure += runs[3 * p]->describe();
                 continue;
             }
             ref.mapName = saved[0];
             ref.map = mapLines(out + "/" + saved[0]);
             ref.most = readCounts(files->path(QString("ref%1.counts").arg(p)));
+            ref.guiOwn = readCounts(files->path(QString("own%1.counts").arg(p))).value(ref.gui);
             ref.guiAtStart = readCounts(files->path(QString("quit%1.counts").arg(p))).value(ref.gui);
         }
     }
@@ -120,9 +129,9 @@ protected:
     // Each program once for Cases values of N up to the most allocations a
     // thread named thread made in its reference run, the N-th allocation of
     // such a thread failing; every run checked. The GUI thread (thread
-    // empty) from its first batch command on, a third of the cases in the
-    // last tenth of the batch, where the map is saved (the GUI thread's
-    // count varies by some per cent from run to run).
+    // empty): the program's own allocations, from its first batch command
+    // on, a third of the cases in the last tenth of the batch, where the map
+    // is saved.
     void failEach(const QString &thread)
     {
         ASSERT_EQ(setUpFailure, "");
@@ -131,7 +140,7 @@ protected:
         for (int p = 0; p < 2; p++) {
             const Reference &ref = refs[p];
             const QString name = thread.isEmpty() ? ref.gui : thread;
-            const long to = ref.most.value(name);
+            const long to = thread.isEmpty() ? ref.guiOwn : ref.most.value(name);
             std::vector<std::pair<long, long>> spans = {{0, to}};
             if (thread.isEmpty())
                 spans = {{ref.guiAtStart, to}, {to - (to - ref.guiAtStart) / 10, to}};
@@ -150,6 +159,8 @@ protected:
                 runs.back()->setEnv("LD_PRELOAD", FAILALLOC_LIBRARY);
                 runs.back()->setEnv("FAILALLOC_THREAD", name);
                 runs.back()->setEnv("FAILALLOC_NTH", QString::number(n));
+                if (thread.isEmpty())
+                    runs.back()->setEnv("FAILALLOC_OWN", "1");
                 refOf.push_back(p);
             }
         }
@@ -159,8 +170,9 @@ protected:
         ChildProgram::runAll(all, 8, 20000 * SlowBuild);
         for (size_t k = 0; k < runs.size(); k++) {
             // The smallest N of a program is always reached.
-            if (k % Cases == 0)
+            if (k % Cases == 0) {
                 EXPECT_TRUE(runs[k]->log().contains("failalloc: ")) << runs[k]->describe();
+            }
             check(*runs[k], QString("run%1").arg(k), refs[refOf[k]]);
         }
     }

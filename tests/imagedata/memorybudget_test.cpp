@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
@@ -65,6 +66,7 @@ void loadClearLoad(const QStringList &names)
         std::exit(2);
     frames.clear();
     const int second = load(names, frames);
+    std::fprintf(stderr, "left out: %d, then %d\n", first, second);
     std::exit(second == first ? 0 : 4);
 }
 

@@ -9,16 +9,23 @@
 //                     on stderr says so
 //   FAILALLOC_COUNTS  file that gets, at exit, one line "count name" per
 //                     thread and name
+//   FAILALLOC_OWN     1: only the program's own allocations count and fail,
+//                     those called for from the program's executable itself
+//                     (its new, its std::vector, its malloc), not those that
+//                     Qt or another library makes for it
 //
 // malloc, calloc, realloc and the aligned allocations are passed on to
-// glibc's own; operator new goes through malloc.
+// glibc's own, and so is operator new.
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <link.h>
+#include <new>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -49,6 +56,10 @@ long nth = 0;
 char countsFile[4096];
 std::atomic<bool> failed{false};
 
+// The executable's code, for FAILALLOC_OWN.
+bool ownOnly = false;
+uintptr_t programFrom = 0, programTo = 0;
+
 thread_local __attribute__((tls_model("initial-exec"))) Slot *own = nullptr;
 thread_local __attribute__((tls_model("initial-exec"))) bool inside = false;
 
@@ -64,10 +75,14 @@ void say(const char *text)
     }
 }
 
-// Counts one allocation of the calling thread; true when it is to fail.
-bool failsNow(size_t size)
+// Counts one allocation of the calling thread, asked for from caller; true
+// when it is to fail.
+bool failsNow(size_t size, const void *caller)
 {
     if (inside)
+        return false;
+    if (ownOnly
+        && !(uintptr_t(caller) >= programFrom && uintptr_t(caller) < programTo))
         return false;
     inside = true;
     char name[NameSize] = {};
@@ -94,8 +109,28 @@ bool failsNow(size_t size)
     return fail;
 }
 
+// The first object is the executable: the extent of its code.
+int findProgram(struct dl_phdr_info *info, size_t, void *)
+{
+    for (int k = 0; k < info->dlpi_phnum; k++) {
+        const ElfW(Phdr) &h = info->dlpi_phdr[k];
+        if (h.p_type == PT_LOAD && (h.p_flags & PF_X)) {
+            const uintptr_t from = info->dlpi_addr + h.p_vaddr;
+            if (programTo == 0 || from < programFrom)
+                programFrom = from;
+            if (from + h.p_memsz > programTo)
+                programTo = from + h.p_memsz;
+        }
+    }
+    return 1;
+}
+
 __attribute__((constructor)) void readSettings()
 {
+    if (const char *o = std::getenv("FAILALLOC_OWN"))
+        ownOnly = o[0] == '1';
+    if (ownOnly)
+        dl_iterate_phdr(findProgram, nullptr);
     if (const char *t = std::getenv("FAILALLOC_THREAD"))
         std::strncpy(watched, t, NameSize - 1);
     if (const char *n = std::getenv("FAILALLOC_NTH"))
@@ -128,7 +163,7 @@ extern "C" {
 
 void *malloc(size_t size)
 {
-    if (failsNow(size)) {
+    if (failsNow(size, __builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -137,7 +172,7 @@ void *malloc(size_t size)
 
 void *calloc(size_t n, size_t size)
 {
-    if (failsNow(n * size)) {
+    if (failsNow(n * size, __builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -146,7 +181,7 @@ void *calloc(size_t n, size_t size)
 
 void *realloc(void *p, size_t size)
 {
-    if (size > 0 && failsNow(size)) {
+    if (size > 0 && failsNow(size, __builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -155,7 +190,7 @@ void *realloc(void *p, size_t size)
 
 void *memalign(size_t alignment, size_t size)
 {
-    if (failsNow(size)) {
+    if (failsNow(size, __builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -184,3 +219,41 @@ void *valloc(size_t size)
 }
 
 } // extern "C"
+
+// operator new, so that its caller is known: the program or a library.
+namespace {
+
+void *newFor(size_t size, const void *caller)
+{
+    if (failsNow(size, caller))
+        return nullptr;
+    return __libc_malloc(size > 0 ? size : 1);
+}
+
+} // namespace
+
+void *operator new(size_t size)
+{
+    void *p = newFor(size, __builtin_return_address(0));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void *operator new[](size_t size)
+{
+    void *p = newFor(size, __builtin_return_address(0));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void *operator new(size_t size, const std::nothrow_t &) noexcept
+{
+    return newFor(size, __builtin_return_address(0));
+}
+
+void *operator new[](size_t size, const std::nothrow_t &) noexcept
+{
+    return newFor(size, __builtin_return_address(0));
+}
