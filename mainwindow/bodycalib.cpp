@@ -84,7 +84,7 @@ void Body::execCalibration()
     const QRectF area = analysisArea();
     if (area.isEmpty()) {
         if (analysisAreaEmpty())
-            qDebug().noquote() << tr("Calibration: the area is empty");
+            qDebug() << "Calibration: the area is empty";
         else
             qDebug() << "Calibration: the area lies outside the image";
         return refuse(areaRefusal());

@@ -518,10 +518,6 @@
         <translation>解析領域が空です</translation>
     </message>
     <message>
-        <source>Calibration: the area is empty</source>
-        <translation>キャリブレーション: 領域が空です</translation>
-    </message>
-    <message>
         <source>The %1 stack is incomplete: %2 of %3 images were left out (memory)</source>
         <translation>%1 スタックは不完全です: %3 枚中 %2 枚の画像が除外されました (メモリ)</translation>
     </message>
