@@ -173,7 +173,8 @@ TEST_F(FileDialogsTest, ChoosersMakeTheirDialogsWhenFirstOpened)
     QFileDialog *shown = first.findChild<QFileDialog *>();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(procStatus("Threads"), before + 1);
+    // Its folder model's thread (a sanitizer may start one of its own).
+    EXPECT_GE(procStatus("Threads"), before + 1);
     EXPECT_EQ(group.dialogs(), QVector<QFileDialog *>({shown}));
     EXPECT_EQ(first.fileDialog(), shown);   // made once
     EXPECT_EQ(folderOf(*shown), root);
