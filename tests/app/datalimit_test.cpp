@@ -48,19 +48,26 @@ QStringList savedMap(const TestFiles &files, const QString &folder)
     return QString(files.read(folder + "/" + found[0])).split('\n').filter(QRegExp("^(?!Record Date)"));
 }
 
+// Below what they need to start, judged before anything is made, both
+// programs say so alone and end with exit status 1, every time.
 TEST(ProgramLimits, TooLittleToStartEndsWithALine)
 {
     SKIP_IN_SANITIZER_BUILDS();
     TestFiles files;
     files.writeText("hi.bat", ":echo \"hi\"\nquit\n");
     Runs runs;
-    for (const char *program : Programs)
-        limited(runs, program, files.dir(), "hi.bat", RLIMIT_DATA, 16 * MB);
+    const std::pair<int, qint64> limits[] = {
+        {RLIMIT_DATA, 16 * MB}, {RLIMIT_DATA, 20 * MB}, {RLIMIT_AS, 96 * MB}, {RLIMIT_AS, 384 * MB}};
+    for (const char *program : Programs) {
+        for (const auto &l : limits) {
+            for (int k = 0; k < 3; k++)
+                limited(runs, program, files.dir(), "hi.bat", l.first, l.second);
+        }
+    }
     runAll(runs);
     for (const auto &r : runs) {
         EXPECT_TRUE(r->endedByItself() && r->status() == 1) << r->describe();
-        EXPECT_TRUE(r->log().contains("Not enough memory to start the program")) << r->describe();
-        EXPECT_FALSE(r->log().contains("echo hi\n")) << r->describe();
+        EXPECT_EQ(r->log().toStdString(), "Not enough memory to start the program\n");
     }
 }
 

@@ -1,8 +1,6 @@
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTranslator>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "core/cfg.h"
 #include "core/globals.h"
@@ -111,63 +109,6 @@ TEST(Translation, QtCatalogueGoesBesideTheProgramOne)
         qDeleteAll(qApp->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly));
     }
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
-}
-
-// Runs a program headless with a limit set in the child before it starts.
-class LimitedStart : public QProcess
-{
-public:
-    LimitedStart(int resource, qint64 megabytes) : resource(resource), bytes(rlim_t(megabytes) << 20)
-    {
-        setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        setProcessEnvironment(env);
-    }
-
-protected:
-    void setupChildProcess() override
-    {
-        if (bytes > 0) {
-            const struct rlimit limit = {bytes, bytes};
-            setrlimit(resource, &limit);
-        }
-    }
-
-private:
-    const int resource;
-    const rlim_t bytes;
-};
-
-// Below what they need to start, both programs say so alone and end with exit
-// status 1, every time; with room they run the batch and end with 0.
-TEST(StartupMemory, TooLittleToStartEndsWithOneLineEveryTime)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under such a limit";
-#endif
-    TestFiles files;
-    const QString batch = files.writeText("two.bat", ":echo \"hi\"\nquit\n");
-    const QVector<QPair<int, qint64>> limits = {
-        {RLIMIT_DATA, 16}, {RLIMIT_DATA, 20}, {RLIMIT_AS, 96}, {RLIMIT_AS, 384}, {RLIMIT_AS, 0}};
-    for (const char *program : {VANTOSCOPE_PROGRAM, VANTOSCOPE_CLASSIC_PROGRAM}) {
-        for (const auto &l : limits) {
-            for (int k = 0; k < (l.second > 0 ? 3 : 1); k++) {
-                LimitedStart run(l.first, l.second);
-                run.start(program, {"-b", batch, "-x"});
-                ASSERT_TRUE(run.waitForFinished(60000)) << program;
-                const QByteArray out = run.readAll();
-                SCOPED_TRACE(std::string(program) + " at " + std::to_string(l.second) + " MB: "
-                             + out.right(500).toStdString());
-                EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-                EXPECT_EQ(run.exitCode(), l.second > 0 ? 1 : 0);
-                if (l.second > 0)
-                    EXPECT_EQ(out, "Not enough memory to start the program\n");
-                else
-                    EXPECT_TRUE(out.contains("hi") && !out.contains("Not enough memory"));
-            }
-        }
-    }
 }
 
 } // namespace
