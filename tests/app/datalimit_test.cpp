@@ -1,16 +1,19 @@
 // Both programs under data and address-space limits set in the child
-// (setrlimit), as on a small or shared machine. Each case has one outcome:
-// too little to start ends with a line and exit status 1; a short batch runs;
-// a small pair maps whole, the same map as without a limit; a stack cut
-// short for memory is refused by the run, which saves nothing.
+// (setrlimit), as on a small or shared machine, and with one allocation
+// made to fail. Each case has one outcome: too little to start ends with a
+// line and exit status 1; a short batch runs; a small pair maps whole, the
+// same map as without a limit; a stack cut short for memory is refused by
+// the run, which saves nothing.
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 
 #include "support/childprogram.h"
-#include "support/datalimit.h"
+#include "support/procstatus.h"
 #include "support/edgestacks.h"
 #include "support/testfiles.h"
 #include "support/timing.h"
@@ -49,42 +52,34 @@ QStringList savedMap(const TestFiles &files, const QString &folder)
 }
 
 // Below what they need to start, judged before anything is made, both
-// programs say so alone and end with exit status 1, every time.
-TEST(ProgramLimits, TooLittleToStartEndsWithALine)
+// programs say so alone and end with exit status 1, every time; under the
+// limits of a small job they run a short batch.
+TEST(ProgramLimits, AShortBatchStartsOrSaysWhyNot)
 {
     SKIP_IN_SANITIZER_BUILDS();
     TestFiles files;
     files.writeText("hi.bat", ":echo \"hi\"\nquit\n");
     Runs runs;
-    const std::pair<int, qint64> limits[] = {
+    const std::pair<int, qint64> tooLittle[] = {
         {RLIMIT_DATA, 16 * MB}, {RLIMIT_DATA, 20 * MB}, {RLIMIT_AS, 96 * MB}, {RLIMIT_AS, 384 * MB}};
     for (const char *program : Programs) {
-        for (const auto &l : limits) {
+        for (const auto &l : tooLittle) {
             for (int k = 0; k < 3; k++)
                 limited(runs, program, files.dir(), "hi.bat", l.first, l.second);
         }
+        limited(runs, program, files.dir(), "hi.bat", RLIMIT_DATA, 128 * MB);
+        limited(runs, program, files.dir(), "hi.bat", RLIMIT_AS, 1024 * MB);
     }
     runAll(runs);
-    for (const auto &r : runs) {
-        EXPECT_TRUE(r->endedByItself() && r->status() == 1) << r->describe();
-        EXPECT_EQ(r->log().toStdString(), "Not enough memory to start the program\n");
-    }
-}
-
-TEST(ProgramLimits, AShortBatchRunsUnderSmallLimits)
-{
-    SKIP_IN_SANITIZER_BUILDS();
-    TestFiles files;
-    files.writeText("hi.bat", ":echo \"hi\"\nquit\n");
-    Runs runs;
-    for (const char *program : Programs) {
-        limited(runs, program, files.dir(), "hi.bat", RLIMIT_DATA, 131072 * 1024LL);
-        limited(runs, program, files.dir(), "hi.bat", RLIMIT_AS, 1048576 * 1024LL);
-    }
-    runAll(runs);
-    for (const auto &r : runs) {
-        EXPECT_TRUE(r->endedByItself() && r->status() == 0) << r->describe();
-        EXPECT_TRUE(r->log().contains("echo hi\n")) << r->describe();
+    for (size_t k = 0; k < runs.size(); k++) {
+        const ChildProgram &r = *runs[k];
+        const bool starts = k % 14 >= 12;
+        EXPECT_TRUE(r.endedByItself() && r.status() == (starts ? 0 : 1)) << r.describe();
+        if (starts) {
+            EXPECT_TRUE(r.log().contains("echo hi\n")) << r.describe();
+        } else {
+            EXPECT_EQ(r.log().toStdString(), "Not enough memory to start the program\n");
+        }
     }
 }
 
@@ -121,8 +116,9 @@ TEST(ProgramLimits, ASmallPairMapsWholeUnderLimits)
 }
 
 // An I1 stack that can not fit beside the room a run over it needs under a
-// data limit is cut short by the load, which says so once; the run refuses the stack with one line naming it and memory, and
-// nothing is saved.
+// data limit is cut short by each load, which says so once; cleared and
+// loaded again it leaves out as many again. The run refuses the stack with one
+// line naming it and memory, and nothing is saved.
 TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
 {
     SKIP_IN_SANITIZER_BUILDS();
@@ -132,7 +128,12 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
     Runs runs;
     for (const char *program : Programs) {
         const QString k = QString::number(runs.size());
-        files.writeText("run" + k + ".bat", EdgeStacks::lcfBatch(side, "out" + k + "/map.dat", false));
+        files.writeText("run" + k + ".bat",
+                        EdgeStacks::lcfBatch(side, "out" + k + "/map.dat", false)
+                            .replace("analyzer_exec_LCF\n", QString("clear_I1_files\n"
+                                                             "load_I1_files_of_pattern NEW i1/ *.tif\n")
+                                                         .repeated(2)
+                                                     + "analyzer_exec_LCF\n"));
         QDir(files.dir()).mkpath("out" + k);
         limited(runs, program, files.dir(), "run" + k + ".bat", RLIMIT_DATA, 200 * MB);
     }
@@ -144,15 +145,160 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
         const QString log = QString::fromLocal8Bit(r.log());
         const QRegularExpression loadLine(
             QString("I1 stack: (\\d+) of %1 images were left out \\(memory\\)").arg(frames));
-        const QRegularExpressionMatch load = loadLine.match(log);
-        ASSERT_TRUE(load.hasMatch());
-        EXPECT_EQ(log.count(loadLine), 1);
-        EXPECT_GT(load.captured(1).toInt(), 0);
+        QStringList leftOut;
+        for (auto m = loadLine.globalMatch(log); m.hasNext();)
+            leftOut << m.next().captured(1);
+        // Each load's room is measured as it begins: a frame's worth may
+        // differ with the threads starting then, no more.
+        ASSERT_EQ(leftOut.size(), 3);
+        EXPECT_GT(leftOut[0].toInt(), 0);
+        EXPECT_LE(leftOut[1].toInt(), leftOut[0].toInt() + 1);
+        EXPECT_EQ(leftOut[2], leftOut[1]);
         EXPECT_TRUE(log.contains(QString("The I1 stack is incomplete: %1 of %2 images were left out (memory)")
-                                     .arg(load.captured(1))
+                                     .arg(leftOut[2])
                                      .arg(frames)));
         EXPECT_TRUE(QDir(files.path(QString("out%1").arg(k))).entryList(QDir::Files).isEmpty());
     }
 }
+
+#ifdef FAILALLOC_LIBRARY
+
+// A preloaded library fails the N-th allocation of one thread, N stepping
+// through what a small load, an LCF map over the image and its save allocate
+// in the pool threads and the worker threads, and what the program's own
+// code allocates in the GUI thread (Qt's text layout there does not check
+// its allocations). Every run ends by itself: with exit status 0 and the map
+// of a run in which nothing failed, or no map and a line saying memory ran
+// short; or with exit status 1, the line saying the program ends for memory
+// and no other file.
+class AllocationFailure : public ::testing::Test
+{
+protected:
+    static constexpr int Side = 64, Frames = 20, Cases = 14;
+
+    // Per thread name, the most allocations one thread of it made.
+    static QMap<QString, long> counts(const QString &name)
+    {
+        QMap<QString, long> most;
+        for (const QString &line : QString(files->read(name)).split('\n')) {
+            const int blank = line.indexOf(' ');
+            if (blank > 0)
+                most[line.mid(blank + 1)] = qMax(most.value(line.mid(blank + 1)), line.left(blank).toLong());
+        }
+        return most;
+    }
+
+    static ChildProgram *run(Runs &runs, int p, const QString &name, const QString &batch = QString())
+    {
+        QDir(files->dir()).mkpath(name);
+        files->writeText(name + ".bat", batch.isEmpty() ? EdgeStacks::lcfBatch(Side, name + "/map.dat") : batch);
+        runs.emplace_back(new ChildProgram(Programs[p], files->dir(), name + ".bat"));
+        runs.back()->setEnv("LD_PRELOAD", FAILALLOC_LIBRARY);
+        return runs.back().get();
+    }
+
+    // Each program's run in which nothing failed gives its map and the counts
+    // of every thread; the program's own allocations in the GUI thread are
+    // counted over the batch and over a batch that only quits.
+    static void SetUpTestSuite()
+    {
+        files = new TestFiles;
+        if (!EdgeStacks::write(files->dir(), VANTOSCOPE_MAKEDEMO, Frames, Side))
+            return;
+        Runs runs;
+        for (int p = 0; p < 2; p++) {
+            for (const char *kind : {"ref", "own", "quit"}) {
+                const QString name = kind + QString::number(p);
+                ChildProgram *r = run(runs, p, name, name.startsWith("quit") ? "quit\n" : QString());
+                r->setEnv("FAILALLOC_COUNTS", files->path(name + ".counts"));
+                r->setEnv("FAILALLOC_OWN", name.startsWith("ref") ? "0" : "1");
+            }
+        }
+        runAll(runs);
+        for (int p = 0; p < 2; p++) {
+            map[p] = savedMap(*files, QString("ref%1").arg(p));
+            const QString gui = QFileInfo(Programs[p]).fileName().left(15);
+            most[p] = counts(QString("ref%1.counts").arg(p));
+            most[p]["gui"] = counts(QString("own%1.counts").arg(p)).value(gui);
+            guiAtStart[p] = counts(QString("quit%1.counts").arg(p)).value(gui);
+        }
+    }
+
+    static void TearDownTestSuite() { delete files; }
+
+    // Cases values of N for a thread of that name (empty: the GUI thread's
+    // own allocations from its first batch command on), in each program.
+    void failEach(const QString &thread)
+    {
+        Runs runs;
+        for (int p = 0; p < 2; p++) {
+            ASSERT_GT(map[p].size(), Side * Side) << map[p].value(0).toStdString();
+            const long from = thread.isEmpty() ? guiAtStart[p] : 0;
+            const long to = most[p].value(thread.isEmpty() ? "gui" : thread);
+            ASSERT_GT(to, from + Cases) << thread.toStdString();
+            for (int k = 0; k < Cases; k++) {
+                ChildProgram *r = run(runs, p, QString("run%1").arg(runs.size()));
+                r->setEnv("FAILALLOC_THREAD",
+                          thread.isEmpty() ? QFileInfo(Programs[p]).fileName().left(15) : thread);
+                r->setEnv("FAILALLOC_NTH", QString::number(from + 1 + (to - from - 1) * k / (Cases - 1)));
+                r->setEnv("FAILALLOC_OWN", thread.isEmpty() ? "1" : "0");
+            }
+        }
+        std::vector<ChildProgram *> all;
+        for (const auto &r : runs)
+            all.push_back(r.get());
+        ChildProgram::runAll(all, 8, 20000 * SlowBuild);
+        const QRegularExpression says("^(?!failalloc|_?TIFF\\w*:|QImage:|QThread).*memory",
+                                      QRegularExpression::MultilineOption
+                                          | QRegularExpression::CaseInsensitiveOption);
+        for (size_t k = 0; k < runs.size(); k++) {
+            const ChildProgram &r = *runs[k];
+            SCOPED_TRACE(r.describe());
+            ASSERT_TRUE(r.endedByItself());
+            const QString log = QString::fromLocal8Bit(r.log());
+            const QStringList saved = QDir(files->path(QString("run%1").arg(k))).entryList(QDir::Files);
+            // Nothing but the whole map.
+            EXPECT_TRUE(saved.isEmpty() || savedMap(*files, QString("run%1").arg(k)) == map[k / Cases]);
+            // The smallest N of a program is always reached.
+            EXPECT_TRUE(k % Cases != 0 || log.contains("failalloc: "));
+            if (!log.contains("failalloc: ")) {
+                EXPECT_TRUE(r.status() == 0 && !saved.isEmpty());
+            } else if (r.status() == 0) {
+                EXPECT_TRUE(!saved.isEmpty() || log.contains(says));
+            } else {
+                EXPECT_TRUE(r.status() == 1
+                            && (log.contains("Not enough memory: the program ends")
+                                || log.contains("Not enough memory to start the program")));
+            }
+        }
+    }
+
+    static TestFiles *files;
+    static QStringList map[2];
+    static QMap<QString, long> most[2];
+    static long guiAtStart[2];
+};
+
+TestFiles *AllocationFailure::files = nullptr;
+QStringList AllocationFailure::map[2];
+QMap<QString, long> AllocationFailure::most[2];
+long AllocationFailure::guiAtStart[2];
+
+TEST_F(AllocationFailure, InAPoolThread)
+{
+    failEach("Thread (pooled)");
+}
+
+TEST_F(AllocationFailure, InAWorkerThread)
+{
+    failEach("QThread");
+}
+
+TEST_F(AllocationFailure, InTheGuiThreadsBatchCommands)
+{
+    failEach(QString());
+}
+
+#endif
 
 } // namespace

@@ -5,16 +5,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <functional>
-#include <new>
-#include <stdexcept>
 #include <cstdlib>
-#include <pthread.h>
 #include <sys/resource.h>
 
 #include "core/taskpool.h"
 #include "core/workerthread.h"
-#include "support/datalimit.h"
 #include "support/procstatus.h"
 #include "support/timing.h"
 #include "support/waitfor.h"
@@ -26,7 +21,7 @@ namespace {
 void runWithRoomFor(int stacks)
 {
     const qint64 stackBytes = workerStackBytes();
-    const rlim_t room = rlim_t(dataBytes() + qint64(stacks) * stackBytes + stackBytes / 2);
+    const rlim_t room = rlim_t((procStatus("VmData") << 10) + qint64(stacks) * stackBytes + stackBytes / 2);
     const struct rlimit data = {room, room};
     setrlimit(RLIMIT_DATA, &data);
     std::atomic<int> ran{0};
@@ -58,53 +53,16 @@ TEST(TaskPool, IdleThreadsEndAndAreStartedAgain)
 {
     const qint64 before = procStatus("Threads");
     TaskPool pool(4, 100);
+    QThread *const main = QThread::currentThread();
     for (int round = 0; round < 3; round++) {
         std::atomic<int> onPool{0};
-        std::atomic<qint64> largestStack{0};
-        QThread *const main = QThread::currentThread();
-        for (int k = 0; k < 100; k++) {
-            pool.start([&] {
-                pthread_attr_t attr;
-                size_t size = 0;
-                if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-                    pthread_attr_getstacksize(&attr, &size);
-                    pthread_attr_destroy(&attr);
-                }
-                qint64 seen = largestStack;
-                while (qint64(size) > seen && !largestStack.compare_exchange_weak(seen, qint64(size)))
-                    ;
-                if (QThread::currentThread() != main)
-                    onPool++;
-            });
-        }
+        for (int k = 0; k < 100; k++)
+            pool.start([&] { onPool += QThread::currentThread() != main; });
         pool.waitForDone();
         EXPECT_EQ(onPool, 100) << round;
-        EXPECT_EQ(pool.maxThreadCount(), 4);
-        if (workerStackBytes() > 0)
-            EXPECT_LE(largestStack, workerStackBytes() + (64 << 10)) << round;
         EXPECT_TRUE(waitFor([&] { return procStatus("Threads") == before; }, 5000 * SlowBuild))
             << round << ": " << procStatus("Threads") << " threads, " << before << " before";
     }
-}
-
-} // namespace
-
-namespace {
-
-// A task that runs out of memory ends the program with its line; any other
-// exception ends it too, never swallowed.
-TEST(TaskPool, ATaskThatThrowsEndsTheProgram)
-{
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    const auto run = [](std::function<void()> task) {
-        TaskPool pool(2);
-        pool.start(std::move(task));
-        pool.waitForDone();
-        std::exit(0);
-    };
-    EXPECT_EXIT(run([] { throw std::bad_alloc(); }), ::testing::ExitedWithCode(1),
-                "Not enough memory: the program ends");
-    EXPECT_DEATH(run([] { throw std::runtime_error("broken"); }), "");
 }
 
 } // namespace

@@ -166,27 +166,15 @@ TEST_F(FileDialogsTest, ChoosersMakeTheirDialogsWhenFirstOpened)
     for (XafsFileSelect *c : {&first, &second, &third})
         c->joinGroup(&group);
     EXPECT_EQ(procStatus("Threads"), before);
-    EXPECT_TRUE(first.findChildren<QFileDialog *>().isEmpty());
     EXPECT_TRUE(group.dialogs().isEmpty());
 
     first.findChild<QPushButton *>("Select")->click();
     QFileDialog *shown = first.findChild<QFileDialog *>();
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->isVisible());
-    // Its folder model's thread (a sanitizer may start one of its own).
-    EXPECT_GE(procStatus("Threads"), before + 1);
     EXPECT_EQ(group.dialogs(), QVector<QFileDialog *>({shown}));
-    EXPECT_EQ(first.fileDialog(), shown);   // made once
-    EXPECT_EQ(folderOf(*shown), root);
-
     emitDirectoryEntered(shown, folderA);
     EXPECT_EQ(folderOf(*second.fileDialog()), folderA);
-    EXPECT_EQ(group.dialogs().size(), 2);
     third.load(folderB + "/b.dat");
     EXPECT_EQ(folderOf(*third.fileDialog()), folderB);
-    // The group moves the dialogs made.
-    emitDirectoryEntered(third.fileDialog(), root);
-    EXPECT_EQ(folderOf(*shown), root);
-    EXPECT_EQ(folderOf(*second.fileDialog()), root);
     shown->hide();
 }

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -440,44 +439,3 @@ TEST_F(LoadTiffTest, StripLayoutsAndCompressionsGiveTheSamePixels)
         }
     }
 }
-
-namespace {
-// The next allocation of failFrom to failTo bytes, in any thread, fails.
-std::atomic<size_t> failFrom{0}, failTo{0};
-}
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-extern "C" void *__libc_malloc(size_t bytes);
-
-extern "C" void *malloc(size_t bytes)
-{
-    size_t from = failFrom.load(std::memory_order_relaxed);
-    if (from != 0 && bytes >= from && bytes <= failTo && failFrom.compare_exchange_strong(from, 0))
-        return nullptr;
-    return __libc_malloc(bytes);
-}
-
-// Memory that runs short for one frame's rows, in the loader's thread or a
-// decode thread, leaves out that frame alone with one line: its turn passes
-// on, the frames after it come in order and the load reports its end once.
-TEST_F(LoadTiffTest, AFrameThatRanShortIsLeftOutAndTheLoadGoesOn)
-{
-    QStringList names = stack(5);
-    const int tall = 7777;   // its row pointers alone take this many pointers
-    names.insert(2, files.write("tall.tif", ImageFixtures::tiff(3, tall, QVector<quint16>(3 * tall, 9))));
-    for (int threads : {1, 4}) {
-        QMetaObject::invokeMethod(loader, [this, threads] { loader->setDecodeThreads(threads); },
-                                  Qt::BlockingQueuedConnection);
-        events.clear();
-        DebugCapture log;
-        failTo = tall * sizeof(void *) + 64;
-        failFrom = tall * sizeof(void *);
-        load(names, false, 1, 0, 0, EX_load_I1_files);
-        ASSERT_TRUE(waitForFinishes(1));
-        EXPECT_EQ(failFrom.exchange(0), 0u) << "no allocation failed";
-        EXPECT_EQ(events, QVector<Event>({frame(0, 100), frame(1, 101), frame(3, 102), frame(4, 103),
-                                          frame(5, 104), finish(EX_load_I1_files)}));
-        EXPECT_EQ(log.count("Out of memory reading \"" + names[2]), 1);
-    }
-}
-#endif

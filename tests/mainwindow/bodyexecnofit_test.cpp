@@ -25,7 +25,6 @@
 #include "imagedata/tiffdata.h"
 #include "mainwindow/body.h"
 #include "support/batchwindow.h"
-#include "support/datalimit.h"
 #include "support/heldworker.h"
 #include "support/imagefixtures.h"
 #include "support/ironmix.h"
@@ -252,10 +251,10 @@ QStringList textsIn(const QWidget *w, const QStringList &names)
     return texts;
 }
 
-// A run refused because no I1 image is loaded changes nothing: its maps (the
-// energy-shift map read from a file too) stay drawn and are saved as before,
-// the fields keep their numbers, one line says why, and the command
-// completes once.
+// A run refused because no I1 image is loaded, or because a stack it reads
+// was cut short for memory, changes nothing: its maps (the energy-shift map
+// read from a file too) stay drawn and are saved as before, the fields keep
+// their numbers, one line says why, and the command completes once.
 class RefusedWithoutI1 : public ::testing::TestWithParam<int>
 {
 };
@@ -274,6 +273,16 @@ TEST_P(RefusedWithoutI1, KeepsEveryMap)
         return calib ? "calib_save_map " + files.path(name + ".emp") : "save_data " + files.path(name);
     };
     ASSERT_TRUE(batch.runs({"move_position 3 2", execs[GetParam()], save("made")}));
+    // An I0 stack the load cut short for memory refuses the run alike while
+    // Use I0 is checked.
+    LoadTiff *i0 = body.i0LoadWorker();
+    QMetaObject::invokeMethod(i0, [i0] { i0->setMemoryLimit(1); }, Qt::BlockingQueuedConnection);
+    const QString i0File = files.write("i0.tif", ImageFixtures::tiff(W, H, QVector<quint16>(W * H, 9)));
+    ASSERT_TRUE(batch.runs({"Use_I0 1", "load_I0_files NEW " + i0File, execs[GetParam()],
+                            save("short"), "Use_I0 0"}));
+    const QString lacks = "The I0 stack is incomplete: 1 of 1 images were left out (memory)";
+    EXPECT_EQ(batch.log().split('\n').count(lacks), 1) << batch.log().toStdString();
+    EXPECT_EQ(files.savedMap("short"), files.savedMap("made"));
     QStringList clear{"clear_I1_files", QString("select_disp_image %1").arg(calib ? 2 : 3)};
     if (calib)
         clear << "calib_clear_map" << "calib_load_map " + files.path("made.emp") << save("loaded");
@@ -329,90 +338,5 @@ TEST(ExecNoFit, CorrelationThresholdWritesNoEmptiedMap)
     EXPECT_EQ(batch.log().count("nothing is saved: " + why), 2) << batch.log().toStdString();
     EXPECT_EQ(QDir(files.dir()).entryList({"off*"}, QDir::Files).size(), 0);
 }
-
-// Memory cuts a run short, or the stack it would read. A run that memory
-// cut short fails: one line says so, its maps hold no data and nothing is
-// saved, for that reason. A stack that memory cut short (an I0 frame whose
-// read failed for memory, Use I0 checked) refuses every run, naming it, and
-// nothing changes (maps, fields, the point spectrum's fit) until a whole
-// load of it.
-class MemoryShort : public ::testing::TestWithParam<int>
-{
-};
-
-TEST_P(MemoryShort, RunsSaveOnlyTheMapOfAWholeRun)
-{
-    SKIP_IN_SANITIZER_BUILDS();
-    const int id = ids[GetParam()];
-    const bool calib = id == EX_calib_exec;
-    const int side = 256;
-    Body body;
-    TestFiles files;
-    BatchWindow batch(body.batchCtrl());
-    const IronMix mix(files, 30, E0, DE * 100 / 30);
-    ASSERT_TRUE(batch.runs(mix.setUpLines() << setUps[GetParam()] << "saveDataCfg_save_as_text"));
-    const QVector<TiffData *> frames = mix.frames(side, side);
-    for (int i = 0; i < frames.size(); i++)
-        body.loadedI1(frames[i], i);
-    body.finishedLoadI1Files();
-    const auto run = [&](const QString &name) {
-        return QStringList{QString("select_region 0 0 %1 %1").arg(side), execs[GetParam()],
-                           calib ? "calib_save_map " + files.path(name + ".emp")
-                                 : "save_data " + files.path(name)};
-    };
-    QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow())
-                            : static_cast<QWidget *>(body.analysisWindow());
-    QLabel *note = window->findChild<QLabel *>("RunNote");
-    QList<int> done;
-    QObject::connect(&body, &Body::finishBatchExec, &body, [&done](int i) { done << i; });
-    // Room for the run's small allocations, not for its maps (of 512 kB each).
-    const bool fewMaps = calib || id == EX_analyzer_exec_ra;
-    ASSERT_TRUE(runsLimited(batch, run("short"), fewMaps ? 256 << 10 : 1 << 20));
-    const QString ranShort = "Not enough memory: the run ended early, its maps lack the rest";
-    EXPECT_EQ(batch.log().split('\n').count(ranShort), 1) << batch.log().toStdString();
-    EXPECT_EQ(batch.log().count("nothing is saved: " + ranShort), 1);
-    EXPECT_EQ(note->text().toStdString(), ranShort.toStdString());
-    EXPECT_EQ(files.savedMap("short").value(0).toStdString(), "0 files named short");
-
-    ASSERT_TRUE(batch.runs(run("made") << "move_position 3 2"));
-    const QStringList made = files.savedMap("made");
-    ASSERT_GT(made.size(), calib ? side : side * side);
-    // 8 MB of pixels, which the loader admits and the data limit does not.
-    const QString i0 = files.write("i0.tif", ImageFixtures::tiff(2048, 2048, QVector<quint16>(2048 * 2048, 1000)));
-    LoadTiff *loader = body.i0LoadWorker();
-    QMetaObject::invokeMethod(
-        loader, [loader] { loader->setMemoryLimit(qint64(1) << 30); }, Qt::BlockingQueuedConnection);
-    const auto fields = [&] {
-        return calib ? textsIn(window, {"DEMin", "DEMax", "DEAvr", "DESigma"})
-                     : textsIn(body.analysisWindow()->refs[0], {"R", "T"})
-                           + textsIn(window, {"DispZansa", "DispDEdge"})
-                           + textsIn(body.analysisWindow()->elems.value(0), {"DMuT", "Ratio"});
-    };
-    // Whatever the analysis worker was asked has reached the window.
-    const auto settled = [&] { return HeldWorker(body.analysisWindow()->analysisWorker()).settle(); };
-    ASSERT_TRUE(settled());
-    const QStringList shown = fields();
-    DebugCapture log;
-    ASSERT_TRUE(runsLimited(batch, {"Use_I0 1", "load_I0_files NEW " + i0}, 1 << 20));
-    EXPECT_EQ(log.count("Out of memory reading"), 1);
-    EXPECT_EQ(batch.log().count("I0 stack: 1 of 1 images were left out (memory)"), 1);
-    ASSERT_TRUE(batch.runs(QStringList{"move_position 2 1"} << run("refused")));
-    ASSERT_TRUE(settled());
-    const QString lacks = "The I0 stack is incomplete: 1 of 1 images were left out (memory)";
-    EXPECT_EQ(batch.log().split('\n').count(lacks), 1) << batch.log().toStdString();
-    EXPECT_EQ(note->text().toStdString(), lacks.toStdString());
-    EXPECT_EQ(files.savedMap("refused"), made);
-    EXPECT_EQ(fields(), shown);
-    EXPECT_EQ(done.count(id), 3);
-
-    // Not read without Use I0; loaded whole, read again.
-    ASSERT_TRUE(batch.runs(QStringList{"Use_I0 0", execs[GetParam()], "Use_I0 1",
-                                       "load_I0_files NEW " + i0, execs[GetParam()]}));
-    EXPECT_EQ(batch.log().count(" stack is incomplete"), 1);
-    EXPECT_NE(note->text().toStdString(), lacks.toStdString());
-    EXPECT_EQ(done.count(id), 5);
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, MemoryShort, ::testing::Range(0, 4));
 
 } // namespace

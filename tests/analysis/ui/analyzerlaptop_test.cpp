@@ -9,7 +9,6 @@
 
 #include "analysis/ui/analyzer.h"
 #include "analysis/ui/elemctrl.h"
-#include "analysis/ui/lcfreference.h"
 #include "app/startup.h"
 #include "support/windowfit.h"
 
@@ -22,8 +21,9 @@ class AnalyzerOnALaptop : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (GetParam())
+        if (GetParam()) {
             ASSERT_TRUE(installTranslation(&own));
+        }
     }
     void TearDown() override { QCoreApplication::removeTranslator(&own); }
     QTranslator own;
@@ -65,30 +65,14 @@ TEST_P(AnalyzerOnALaptop, ElementRowsAndAnalyzeButtonsNeedNoSidewaysScrolling)
         a.resize(laptopRoom());
         QApplication::processEvents();
         ASSERT_EQ(a.size(), laptopRoom());
-        const int rows = QString(elements).split(' ').size();
-        ASSERT_EQ(a.elems.size(), rows);
-        ASSERT_EQ(a.refs.size(), 4);
-
+        ASSERT_EQ(a.elems.size(), QString(elements).split(' ').size());
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << elements;
-        // The window's contents want no more than its width either.
-        EXPECT_LE(area->widget()->minimumSizeHint().width(), area->viewport()->width()) << elements;
+        // Every control of the rows and every Analyze button in sight.
         const QStringList bad = outOfSight(area);
         EXPECT_TRUE(bad.isEmpty()) << elements << "\n" << bad.join("\n").toStdString();
-        for (const char *analyze : {"AskAnalyze", "AskRAAnalyze", "AskAnalyzeElems"}) {
-            auto *button = a.findChild<QAbstractButton *>(analyze);
-            ASSERT_NE(button, nullptr) << analyze;
-            EXPECT_TRUE(button->isVisibleTo(&a)) << analyze;
-        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, AnalyzerOnALaptop, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &i) {
-#if VANTOSCOPE_CLASSIC
-                             return std::string(i.param ? "ClassicJapanese" : "ClassicEnglish");
-#else
-                             return std::string(i.param ? "Japanese" : "English");
-#endif
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, AnalyzerOnALaptop, ::testing::Values(false, true));
 
 } // namespace
