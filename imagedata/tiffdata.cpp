@@ -301,7 +301,7 @@ bool TiffData::finishRead(bool replaceBadPixels)
 {
     if (replaceBadPixels && errPoints && errPoints->valid && !applyErrPoints()) {
         failRead();
-        qDebug() << "Out of memory reading" << fileName;
+        outOfMemory(fileName);
         return false;
     }
     if (displayImageOnLoad)
