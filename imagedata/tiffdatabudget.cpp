@@ -29,7 +29,6 @@ bool TiffDataBudget::reserve(int turn, qint64 bytes, const QString &fileName, qi
     if (fits) {
         used += bytes;
     } else {
-        refused++;
         const auto mb = [](double b) { return QString::number(b / 1048576, 'f', 1); };
         qDebug().noquote() << QStringLiteral("Image refused: it needs %1 MB and the frames loaded "
                                              "hold %2 MB; the stacks may take %3 MB (what the "
@@ -53,16 +52,4 @@ void TiffDataBudget::pass(int turn)
         current++;
     lock.unlock();
     turned.notify_all();
-}
-
-int TiffDataBudget::refusals() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return refused;
-}
-
-int TiffDataBudget::turns() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return issued;
 }

@@ -32,9 +32,6 @@ public:
     // Waits for the turn and passes it on without bytes (a file that was not
     // read as far as its size).
     void pass(int turn);
-    // Frames refused so far, and turns handed out (files read).
-    int refusals() const;
-    int turns() const;
 
 private:
     void waitForTurn(std::unique_lock<std::mutex> &lock, int turn);
@@ -42,8 +39,7 @@ private:
     const qint64 limit;
     const qint64 perPixel;
     qint64 largest = 0;   // pixels of the largest frame asked for
-    int refused = 0;
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable turned;
     qint64 used;
     int issued = 0;
