@@ -96,10 +96,20 @@ void TaskPool::setMaxThreadCount(int n)
 
 void TaskPool::warm() noexcept
 {
-    // No thread has been idle half of idleMs since every thread last ran, so
-    // none has ended.
-    if (warmed && (lame || (ready >= wanted && !sinceWarm.hasExpired(idleMs / 2))))
+    if (warmed && lame)
         return;
+    // Idle threads are woken in turn: while each window of idleMs / 4 sees
+    // as many tasks handed over as threads, with no longer gap, none has
+    // waited idleMs, so none has ended. A busy pool is not emptied to check.
+    if (warmed && ready >= wanted && !sinceHand.hasExpired(idleMs / 4)) {
+        if (!window.hasExpired(idleMs / 4))
+            return;
+        if (handedInWindow >= ready) {
+            window.start();
+            handedInWindow = 0;
+            return;
+        }
+    }
     waitForDone();   // the threads there are take the tasks below at once
     std::shared_ptr<QSemaphore> came, go;
     try {
@@ -130,7 +140,9 @@ void TaskPool::warm() noexcept
         if (lame)
             pool->setExpiryTimeout(-1);
         go->release(asked);
-        sinceWarm.start();
+        window.start();
+        sinceHand.start();
+        handedInWindow = 0;
         ready = started;
         noteThreads();
         if (started < n)
@@ -159,12 +171,11 @@ bool TaskPool::hand(std::shared_ptr<Task> &task, bool onlyIdle) noexcept
         pending++;
     }
     try {
-        if (!onlyIdle) {
-            pool->start(r);
+        if (onlyIdle ? pool->tryStart(r) : (pool->start(r), true)) {
+            handedInWindow++;
+            sinceHand.start();
             return true;
         }
-        if (pool->tryStart(r))
-            return true;
     } catch (const std::bad_alloc &) {
         endForLackOfMemory();   // in Qt's code
     }

@@ -63,7 +63,14 @@ private:
     const int idleMs;
     int ready = 0;
     bool warmed = false;
-    QElapsedTimer sinceWarm;   // every thread ran at the last warming
+    // Since every thread ran (the last warming) or since the window of
+    // tasks counted began, and since the last task was handed over: a
+    // thread waits idle in turn with the others, so one that ends idle saw
+    // fewer tasks handed over than threads in a window of idleMs / 4 or a
+    // gap as long.
+    QElapsedTimer window;
+    QElapsedTimer sinceHand;
+    int handedInWindow = 0;
     // A thread failed to start: the pool counts it as busy for ever, so it is
     // never waited for, deleted or grown again.
     bool lame = false;
