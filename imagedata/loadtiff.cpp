@@ -273,11 +273,12 @@ void LoadTiff::beginJob()
     const qint64 held = job.heldBytes + qMax<qint64>(emittedBytes - job.receivedBytes, 0);
     // What is free now comes on top of the frames already allocated.
     const qint64 free = memoryLimit > 0 ? -1 : TiffDataLimits::freeMemory();
-    qint64 limit = memoryLimit > 0 ? memoryLimit : TiffDataLimits::machineMemory();
-    if (free >= 0)
-        limit = held + free;
-    else if (limit <= 0)
-        limit = std::numeric_limits<qint64>::max();
+    qint64 limit = held + free;
+    if (free < 0) {
+        limit = memoryLimit > 0 ? memoryLimit : TiffDataLimits::machineMemory();
+        if (limit <= 0)
+            limit = std::numeric_limits<qint64>::max();
+    }
     budget.reset();
     try {
         budget = std::make_shared<TiffDataBudget>(

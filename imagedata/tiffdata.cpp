@@ -62,7 +62,8 @@ qint64 machineMemory()
         if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
             lower(double(lim.rlim_cur));
     }
-    const qint64 group = CgroupMemory().limit();
+    // A group's limit is read once: every frame read asks.
+    static const qint64 group = CgroupMemory().limit();
     if (group > 0)
         lower(double(group));
     return have > 0 && have < 9e18 ? qint64(have) : 0;
