@@ -23,12 +23,9 @@
 #include "imagedata/errpointssnapshot.h"
 #include "imagedata/tiffdata.h"
 #include "core/outofmemory.h"
+#include "core/procfile.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 QString chooseConfigFile(const Cfg &store, const QString &appDir)
 {
@@ -143,48 +140,12 @@ namespace {
 const qint64 StartDataBytes = qint64(24) << 20;
 const qint64 StartAddressBytes = qint64(384) << 20;
 
-// The kB of a "Vm..." line of /proc/self/status, -1 when not found.
-qint64 statusKb(const char *text, const char *key)
-{
-    const char *at = std::strstr(text, key);
-    if (!at)
-        return -1;
-    at += std::strlen(key);
-    while (*at == ' ' || *at == '\t')
-        at++;
-    qint64 kb = 0;
-    bool digits = false;
-    for (; *at >= '0' && *at <= '9'; at++, digits = true)
-        kb = kb * 10 + (*at - '0');
-    return digits ? kb : -1;
-}
-
-// Bytes left under a limit, or -1 for no limit or nothing known.
-qint64 leftUnder(int resource, qint64 usedKb)
-{
-    struct rlimit limit;
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || usedKb < 0)
-        return -1;
-    return qint64(limit.rlim_cur) - usedKb * 1024;
-}
-
 } // namespace
 
 void checkRoomToStart() noexcept
 {
-    char text[4096];
-    ssize_t n = 0;
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ssize_t got;
-        while (n < ssize_t(sizeof text) - 1
-               && (got = ::read(fd, text + n, sizeof text - 1 - size_t(n))) > 0)
-            n += got;
-        ::close(fd);
-    }
-    text[n > 0 ? n : 0] = '\0';
-    const qint64 data = leftUnder(RLIMIT_DATA, statusKb(text, "VmData:"));
-    const qint64 address = leftUnder(RLIMIT_AS, statusKb(text, "VmSize:"));
+    const qint64 data = bytesLeftUnder(RLIMIT_DATA, procBytes("/proc/self/status", "VmData"));
+    const qint64 address = bytesLeftUnder(RLIMIT_AS, procBytes("/proc/self/status", "VmSize"));
     if ((data >= 0 && data < StartDataBytes) || (address >= 0 && address < StartAddressBytes))
         endBeforeStart();
 }

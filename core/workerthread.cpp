@@ -4,8 +4,8 @@
 #include <QThread>
 
 #include <atomic>
-#include <cstdio>
-#include <cstring>
+
+#include "core/procfile.h"
 
 namespace {
 
@@ -15,17 +15,7 @@ std::atomic<int> peak{1};
 
 int threadsRunning()
 {
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 1;
-    char line[256];
-    int n = 0;
-    while (n == 0 && std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "Threads:", 8) == 0 && std::sscanf(line + 8, "%d", &n) != 1)
-            n = 0;
-    }
-    std::fclose(f);
-    return qMax(n, 1);
+    return int(qMax<qint64>(procNumber("/proc/self/status", "Threads"), 1));
 }
 
 void noteThreads()

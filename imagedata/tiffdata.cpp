@@ -28,6 +28,7 @@
 #include <vector>
 #include "core/cgroupmemory.h"
 #include "core/globals.h"
+#include "core/procfile.h"
 #include "core/workerthread.h"
 #include "core/stringutil.h"
 #include "imagedata/errpoints.h"
@@ -71,33 +72,10 @@ qint64 machineMemory()
 
 namespace {
 
-// The value of a "Key: n kB" line of a file under /proc, in bytes; -1 when
-// missing.
-qint64 procValue(const char *path, const char *key)
-{
-    FILE *f = std::fopen(path, "r");
-    if (!f)
-        return -1;
-    const size_t keyLength = std::strlen(key);
-    char line[256];
-    qint64 value = -1;
-    while (value < 0 && std::fgets(line, sizeof line, f)) {
-        long long n = 0;
-        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':'
-            && std::sscanf(line + keyLength + 1, "%lld", &n) == 1)
-            value = qint64(n) * 1024;
-    }
-    std::fclose(f);
-    return value;
-}
-
 // What is left under a limit of the process, -1 without one.
 double leftUnder(int resource, const char *usedKey)
 {
-    struct rlimit lim;
-    if (getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
-        return -1;
-    return double(lim.rlim_cur) - double(qMax<qint64>(procValue("/proc/self/status", usedKey), 0));
+    return double(bytesLeftUnder(resource, qMax<qint64>(procBytes("/proc/self/status", usedKey), 0)));
 }
 
 // Address space each allocator arena may reserve.
@@ -137,8 +115,8 @@ qint64 freeMemory()
         room = room < 0 ? left : qMin(room, left);
     };
     // Less than a sixteenth of the machine left is no room at all.
-    const qint64 available = procValue("/proc/meminfo", "MemAvailable");
-    const qint64 installed = procValue("/proc/meminfo", "MemTotal");
+    const qint64 available = procBytes("/proc/meminfo", "MemAvailable");
+    const qint64 installed = procBytes("/proc/meminfo", "MemTotal");
     if (available >= 0)
         least(double(available) + heldFree - double(qMax<qint64>(installed, 0)) / 16
               - threads * stack);

@@ -1,16 +1,8 @@
 #include "support/procstatus.h"
 
-#include <QFile>
-#include <QList>
+#include "core/procfile.h"
 
 qint64 procStatus(const QByteArray &key)
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
+    return qMax<qint64>(procNumber("/proc/self/status", key.constData()), 0);
 }
