@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <climits>
 #include <cmath>
+#include <new>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -141,8 +142,18 @@ QImage *newImage(int format, uchar *buffer, int width, int height)
 {
     if (!buffer || (format != ImageFormatRGB888 && format != ImageFormatGrayscale8))
         return nullptr;
-    return new QImage(buffer, width, height, rowStride(format, width),
-                      QImage::Format(format));
+    // A display image the program makes: null where memory ran short.
+    QImage *image = nullptr;
+    try {
+        image = new QImage(buffer, width, height, rowStride(format, width), QImage::Format(format));
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    if (image->isNull()) {
+        delete image;
+        return nullptr;
+    }
+    return image;
 }
 
 void logDebug(const QString &text)

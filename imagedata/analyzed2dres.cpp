@@ -402,26 +402,6 @@ bool Analyzed2DRes::setCells(const double *values)
     return true;
 }
 
-namespace {
-
-// The display image over buffer, null where it could not be allocated.
-QImage *displayImage(int format, uchar *buffer, int width, int height)
-{
-    QImage *image = nullptr;
-    try {
-        image = newImage(format, buffer, width, height);
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
-    if (image != nullptr && image->isNull()) {
-        delete image;
-        return nullptr;
-    }
-    return image;
-}
-
-} // namespace
-
 void Analyzed2DRes::genImg()
 {
     newImg();
@@ -441,7 +421,7 @@ void Analyzed2DRes::newImg()
     // are first touched there.
     imageBuffer = cellCount() > 0 ? newImageBuffer(imageFormat, w, h, false) : nullptr;
     if (imageBuffer != nullptr)
-        image = displayImage(imageFormat, imageBuffer, w, h);
+        image = newImage(imageFormat, imageBuffer, w, h);
     if (image == nullptr) {
         delete[] imageBuffer;
         imageBuffer = nullptr;
@@ -761,7 +741,7 @@ void Analyzed2DRes::copyFrom(const Analyzed2DRes *source)
                                                   * srcImage->height(),
                                               qint64(srcImage->bytesPerLine()) * srcImage->height());
             std::memcpy(imageBuffer, srcImage->constBits(), size_t(bytes));
-            image = displayImage(fmt, imageBuffer, srcImage->width(), srcImage->height());
+            image = newImage(fmt, imageBuffer, srcImage->width(), srcImage->height());
         }
         if (image == nullptr) {
             delete[] imageBuffer;

@@ -225,18 +225,8 @@ void TiffData::makeImage()
         default: fillPixels(out, w, zeroPixel, bpp); break;
         }
     }
-    bool made = true;
-    try {
-        image = newImage(imageFormat, imageBuffer, w, h);
-    } catch (const std::bad_alloc &) {
-        made = false;
-    }
-    if (made && image && image->isNull()) {
-        delete image;
-        image = nullptr;
-        made = false;
-    }
-    if (!made) {
+    image = newImage(imageFormat, imageBuffer, w, h);
+    if (!image) {
         delete[] imageBuffer;
         imageBuffer = nullptr;
         qDebug() << "Not enough memory for the image of" << fileName;
