@@ -194,8 +194,10 @@ void AreaEngine::submit(Chunk c)
         } catch (const std::bad_alloc &) {
             shortOfMemory = true;   // the buffers and spectra of the blocks
         }
-        if (shortOfMemory)
+        if (shortOfMemory) {
             markOutOfMemory(c);
+            sh->ranShort = true;
+        }
         {
             QMutexLocker hold(&sh->lock);
             sh->done.insert(c.index, std::move(c));
@@ -277,7 +279,7 @@ void AreaEngine::end(bool completed)
         QMutexLocker hold(&shared->lock);
         shared->idle.clear();
     }
-    if (completed && cut)
+    if (completed && (cut || shared->ranShort))
         emit ranShort();
     if (completed)
         emit finished();

@@ -125,7 +125,8 @@ public:
 signals:
     void chunkReady(const AreaEngine::Chunk &chunk);
     void finished();
-    // Just before finished(): memory ran short, so the walk ended early.
+    // Just before finished(): memory ran short, so the walk ended early or
+    // blocks gave OutOfMemory as their reason.
     void ranShort();
 
 private:
@@ -145,6 +146,8 @@ private:
         // A call to hand on the done chunks is queued to the owner's thread
         // and has not started: a task that finishes meanwhile queues none.
         std::atomic<bool> told{false};
+        // A task ran short of memory.
+        std::atomic<bool> ranShort{false};
         // Slots no task holds; at most one per task running at a time.
         std::vector<std::unique_ptr<Slot>> idle;
         std::unique_ptr<Slot> takeSlot();

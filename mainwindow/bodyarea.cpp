@@ -479,7 +479,6 @@ void Body::recordAreaChunk(const AreaEngine::Chunk &c)
         if (!note.isEmpty())
             noteAreaBlock(x, c.y, note);
         const NoResult no = c.noResult(k);
-        areaRunShort = areaRunShort || RunFailures::isOutOfMemory(no);
         if (!c.ok[k]) {
             skipAreaBlock(x, c.y, no.reason ? QString::fromLatin1(no.reason)
                                             : QStringLiteral("its spectrum has no points"));

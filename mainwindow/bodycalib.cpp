@@ -207,7 +207,6 @@ void Body::recordCalibChunk(const AreaEngine::Chunk &c)
         }
         const double dE = c.values[k];
         const AreaEngine::Chunk::NoResult no = c.noResult(k);
-        calibRunShort = calibRunShort || RunFailures::isOutOfMemory(no);
         if (!c.ok[k])
             calibFailures.add(no.reason ? no : RunFailures::NoPoints);
         else if (no.reason)

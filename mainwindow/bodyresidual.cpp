@@ -125,7 +125,6 @@ void Body::recordRAChunk(const AreaEngine::Chunk &c)
         qDebug() << "RA row" << c.y;
     for (int k = 0; k < c.xs.size(); k++) {
         const AreaEngine::Chunk::NoResult no = c.noResult(k);
-        raRunShort = raRunShort || RunFailures::isOutOfMemory(no);
         if (!raArea.reaches(c.xs[k], c.y))
             raFailures.add(RunFailures::OffImage);
         else if (no.reason)

@@ -4,13 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-bool RunFailures::isOutOfMemory(const NoResult &why)
-{
-    const NoResult &oom = AreaEngine::OutOfMemory;
-    return why.reason && qstrcmp(why.reason, oom.reason) == 0
-           && qstrcmp(why.context, oom.context) == 0;
-}
-
 void RunFailures::start(int boxes)
 {
     reasons.clear();

@@ -26,8 +26,6 @@ public:
     static constexpr NoResult NoPoints{
         "RunFailures", QT_TRANSLATE_NOOP("RunFailures", "spectrum without points"), 0};
 
-    // The reason of a box whose task ran short of memory.
-    static bool isOutOfMemory(const NoResult &why);
     // A new run over boxes boxes: nothing counted, no map left empty.
     void start(int boxes);
     // One box of the run without (the parts of why of) its result.
