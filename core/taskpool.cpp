@@ -157,13 +157,8 @@ bool TaskPool::hand(std::shared_ptr<Task> &task, bool onlyIdle) noexcept
     warm();
     if (ready == 0)
         return false;
-    std::function<void()> end;
-    try {
-        end = [this] { ended(); };
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    auto *r = new (std::nothrow) PoolTask(task, std::move(end));
+    // A function of this alone takes no allocation of its own.
+    auto *r = new (std::nothrow) PoolTask(task, [this] { ended(); });
     if (!r)
         return false;
     {
