@@ -2,7 +2,6 @@
 #include <QDebug>
 #include <QTranslator>
 #include <cstdlib>
-#include <atomic>
 #include <memory>
 #include <exception>
 #include <new>
@@ -11,7 +10,7 @@
 #include "core/cfg.h"
 #include "core/globals.h"
 #include "core/outofmemory.h"
-#include "app/guardedapplication.h"
+#include "core/ownallocation.h"
 #include "app/startup.h"
 #include "mainwindow/body.h"
 #include "variant/variant.h"
@@ -48,20 +47,15 @@ static void exitWhenHeadlessRunEnds(BatchCtrl *batch, bool fileRefused)
     });
 }
 
-static std::atomic<bool> started{false};   // the program is set up
-
-// Memory that ran short before the program had started ends it as too
-// little to start; later, where nothing caught it at the program's own
-// allocation, it ends the program at once. Neither unwinds anything.
+// An exception nothing caught: memory that ran short ends the program with
+// its line (as too little to start, before it has started).
 static void endWithoutMemory()
 {
     try {
         if (std::exception_ptr e = std::current_exception())
             std::rethrow_exception(e);
     } catch (const std::bad_alloc &) {
-        if (started)
-            endForLackOfMemory();
-        endBeforeStart();
+        endForLackOfMemory();
     } catch (...) {
     }
     std::abort();
@@ -71,6 +65,9 @@ int main(int argc, char **argv)
 {
     std::set_terminate(endWithoutMemory);
     checkRoomToStart();
+    // Memory short outside the program's own allocations ends it where it
+    // ran short, before anything unwinds through Qt's code.
+    OwnAllocation::installFailureHandlers();
     // GLib's event loop aborts the program where an allocation of its own
     // fails; Qt's own loop throws, and the program ends with its line.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
@@ -82,7 +79,7 @@ int main(int argc, char **argv)
     initApplication();
     cfg.init(argc, argv, QString(), QStringList());
 
-    GuardedApplication *app = new GuardedApplication(argc, argv);
+    QApplication *app = new QApplication(argc, argv);
     QTranslator *translator = new QTranslator();
     QApplication::setStyle("Fusion");
     qDebug() << QCoreApplication::applicationDirPath();
@@ -108,7 +105,7 @@ int main(int argc, char **argv)
         body->batchCtrl()->execBatchSlot();
     }
 
-    started = true;
+    programStarted();
     const int result = app->exec();
     delete body;
     delete translator;

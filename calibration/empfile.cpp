@@ -14,6 +14,7 @@
 #include "core/stringutil.h"
 #include "core/wholefile.h"
 #include "imagedata/analyzed2dres.h"
+#include "core/ownallocation.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ bool EmpFile::readShifts(QTextStream &in, const EMPHeader &h, double e0,
         return false;
     }
     const qint64 n = qint64(h.width) * h.height;
-    std::unique_ptr<double[]> v(new (std::nothrow) double[size_t(n)]());
+    std::unique_ptr<double[]> v(OwnAllocation::makeArray<double>(size_t(n), true));
     if (!v) {
         if (why)
             *why = QString("%1 values can not be held").arg(n);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/spectrum.h"
+#include "core/ownallocation.h"
 
 Fft1D::Fft1D()
     : n(0), fwdIn(nullptr), fwdOut(nullptr), invIn(nullptr), invOut(nullptr),
@@ -59,7 +60,7 @@ void Fft1D::setSize(int size)
     fwdOut = newBuffer(size);
     invIn = newBuffer(size);
     invOut = newBuffer(size);
-    magnitudes = new (std::nothrow) double[size_t(size)];
+    magnitudes = OwnAllocation::makeArray<double>(size_t(size));
     if (!fwdIn || !fwdOut || !invIn || !invOut || !magnitudes) {
         qDebug() << "Fft1D: cannot allocate buffers of length" << size;
         clear();

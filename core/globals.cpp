@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "core/ownallocation.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -132,7 +133,7 @@ uchar *newImageBuffer(int format, int width, int height, bool zeroed)
     const qint64 size = qint64(rowStride(format, width)) * height;
     if (size < 1 || size > qint64(1) << 40)
         return nullptr;
-    uchar *buf = new (std::nothrow) uchar[size_t(size)];
+    uchar *buf = OwnAllocation::makeArray<uchar>(size_t(size));
     if (buf && zeroed)
         memset(buf, 0, size_t(size));
     return buf;
@@ -142,13 +143,17 @@ QImage *newImage(int format, uchar *buffer, int width, int height)
 {
     if (!buffer || (format != ImageFormatRGB888 && format != ImageFormatGrayscale8))
         return nullptr;
-    // A display image the program makes: null where memory ran short.
-    QImage *image = nullptr;
-    try {
-        image = new QImage(buffer, width, height, rowStride(format, width), QImage::Format(format));
-    } catch (const std::bad_alloc &) {
-        return nullptr;
+    // The image the program makes: null where memory ran short for it. What
+    // Qt allocates in its constructor is Qt's own.
+    void *place = nullptr;
+    {
+        OwnAllocation own;
+        place = ::operator new(sizeof(QImage), std::nothrow);
     }
+    if (!place)
+        return nullptr;
+    QImage *image =
+        new (place) QImage(buffer, width, height, rowStride(format, width), QImage::Format(format));
     if (image->isNull()) {
         delete image;
         return nullptr;

@@ -10,6 +10,7 @@ namespace {
 // The temporary files of the saves under way, in slots taken without a lock.
 const int TemporarySlots = 64;
 std::atomic<const char *> temporaryFiles[TemporarySlots];
+std::atomic<bool> started{false};
 
 void removeTemporaryFiles() noexcept
 {
@@ -50,8 +51,15 @@ void forgetTemporaryFile(int key) noexcept
         temporaryFiles[key].store(nullptr);
 }
 
+void programStarted() noexcept
+{
+    started = true;
+}
+
 void endForLackOfMemory() noexcept
 {
+    if (!started)
+        endBeforeStart();
     removeTemporaryFiles();
     endWith("Not enough memory: the program ends\n");
 }

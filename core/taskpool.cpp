@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "core/outofmemory.h"
+#include "core/ownallocation.h"
 #include "core/workerthread.h"
 
 namespace {
@@ -17,15 +17,11 @@ namespace {
 // then counts as not started (a start that fails does so at once).
 const int NextThreadMs = 1000;
 
-// Memory that ran short outside what the task itself catches ends the
-// program; any other exception ends it too (noexcept).
+// Memory that ran short outside what the task itself catches has ended
+// the program where it ran short; any exception ends it (noexcept).
 void runGuarded(const TaskPool::Task &task) noexcept
 {
-    try {
-        task();
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();
-    }
+    task();
 }
 
 // Holds a pool thread until every thread asked for has come. A holder given
@@ -113,43 +109,40 @@ void TaskPool::warm() noexcept
     waitForDone();   // the threads there are take the tasks below at once
     std::shared_ptr<QSemaphore> came, go;
     try {
+        OwnAllocation own;
         came = std::make_shared<QSemaphore>();
         go = std::make_shared<QSemaphore>();
     } catch (const std::bad_alloc &) {
         return;   // tried again at the next task; none runs on a thread till then
     }
-    try {
-        warmed = true;
-        const int n = wanted;
-        // As many tasks as threads, each holding its thread until all have
-        // come: the pool has to start (or keep) a thread for every one.
-        pool->setMaxThreadCount(n);
-        int asked = 0;
-        for (; asked < n; asked++) {
-            auto *h = new (std::nothrow) Holder(came, go);
-            if (!h)
-                break;
-            pool->start(h);
-        }
-        int started = 0;
-        while (started < asked && came->tryAcquire(1, NextThreadMs))
-            started++;
-        lame = started < asked;
-        // Threads that ended idle would be started again by the pool itself,
-        // unseen: a lame pool keeps its threads (set before they go idle).
-        if (lame)
-            pool->setExpiryTimeout(-1);
-        go->release(asked);
-        window.start();
-        sinceHand.start();
-        handedInWindow = 0;
-        ready = started;
-        noteThreads();
-        if (started < n)
-            qDebug("TaskPool: %d of %d threads started; going on with %d", started, n, started);
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();   // in Qt's code
+    warmed = true;
+    const int n = wanted;
+    // As many tasks as threads, each holding its thread until all have
+    // come: the pool has to start (or keep) a thread for every one.
+    pool->setMaxThreadCount(n);
+    int asked = 0;
+    for (; asked < n; asked++) {
+        auto *h = OwnAllocation::make<Holder>(came, go);
+        if (!h)
+            break;
+        pool->start(h);
     }
+    int started = 0;
+    while (started < asked && came->tryAcquire(1, NextThreadMs))
+        started++;
+    lame = started < asked;
+    // Threads that ended idle would be started again by the pool itself,
+    // unseen: a lame pool keeps its threads (set before they go idle).
+    if (lame)
+        pool->setExpiryTimeout(-1);
+    go->release(asked);
+    window.start();
+    sinceHand.start();
+    handedInWindow = 0;
+    ready = started;
+    noteThreads();
+    if (started < n)
+        qDebug("TaskPool: %d of %d threads started; going on with %d", started, n, started);
 }
 
 bool TaskPool::hand(std::shared_ptr<Task> &task, bool onlyIdle) noexcept
@@ -158,21 +151,17 @@ bool TaskPool::hand(std::shared_ptr<Task> &task, bool onlyIdle) noexcept
     if (ready == 0)
         return false;
     // A function of this alone takes no allocation of its own.
-    auto *r = new (std::nothrow) PoolTask(task, [this] { ended(); });
+    auto *r = OwnAllocation::make<PoolTask>(task, [this] { ended(); });
     if (!r)
         return false;
     {
         QMutexLocker hold(&lock);
         pending++;
     }
-    try {
-        if (onlyIdle ? pool->tryStart(r) : (pool->start(r), true)) {
-            handedInWindow++;
-            sinceHand.start();
-            return true;
-        }
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();   // in Qt's code
+    if (onlyIdle ? pool->tryStart(r) : (pool->start(r), true)) {
+        handedInWindow++;
+        sinceHand.start();
+        return true;
     }
     delete r;
     ended();
@@ -190,6 +179,7 @@ void TaskPool::start(Task task) noexcept
 {
     std::shared_ptr<Task> t;
     try {
+        OwnAllocation own;
         t = std::make_shared<Task>(std::move(task));
     } catch (const std::bad_alloc &) {
         runGuarded(task);   // not moved from: the allocation came first
@@ -203,6 +193,7 @@ bool TaskPool::tryStart(Task task) noexcept
 {
     std::shared_ptr<Task> t;
     try {
+        OwnAllocation own;
         t = std::make_shared<Task>(std::move(task));
     } catch (const std::bad_alloc &) {
         return false;

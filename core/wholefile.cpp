@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include "core/outofmemory.h"
+#include "core/ownallocation.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,18 +20,14 @@
 WholeFile::WholeFile(const QString &fileName) : name(fileName), file(new QSaveFile(fileName)) {}
 
 // The stream goes before the file; an uncommitted temporary file is removed.
-// Memory that runs short in Qt's code here leaves it in no state to go on:
-// the program ends, and the temporary file with it.
+// Memory that runs short in Qt's code here ends the program, and the
+// temporary file goes with it.
 WholeFile::~WholeFile()
 {
-    try {
-        dropStream();
-        if (file && file->isOpen()) {
-            file->cancelWriting();
-            file->commit();
-        }
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();
+    dropStream();
+    if (file && file->isOpen()) {
+        file->cancelWriting();
+        file->commit();
     }
     forgetTemporary();
 }
@@ -59,6 +56,7 @@ void WholeFile::noteTemporary()
         return;
     bool made = true;
     try {
+        OwnAllocation own;
         temporaryPath = QByteArray(path, int(n));
     } catch (const std::bad_alloc &) {
         made = false;   // the file is written all the same, just not noted

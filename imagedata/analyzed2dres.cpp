@@ -17,6 +17,7 @@
 
 #include "core/globals.h"
 #include "core/wholefile.h"
+#include "core/ownallocation.h"
 
 namespace {
 
@@ -522,7 +523,7 @@ unsigned short *Analyzed2DRes::tiffDataForSave(bool useRange, double lo, double 
     if (n == 0)
         return nullptr;
     tiffRange(useRange, &lo, &hi);
-    unsigned short *out = new (std::nothrow) unsigned short[size_t(n)]();
+    unsigned short *out = OwnAllocation::makeArray<unsigned short>(size_t(n), true);
     if (out == nullptr) {
         qDebug() << "Analyzed2DRes: can't allocate" << n << "samples";
         return nullptr;

@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "core/outofmemory.h"
+#include "core/ownallocation.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ namespace {
 void markOutOfMemory(AreaEngine::Chunk &c)
 {
     try {
+        OwnAllocation own;
         for (int k = 0; k < c.xs.size(); k++) {
             if (!c.ok[k] && c.noResult(k).reason == nullptr)
                 c.noResultAt(k) = AreaEngine::OutOfMemory;
@@ -25,14 +26,10 @@ void markOutOfMemory(AreaEngine::Chunk &c)
 }
 
 // Queues the note that chunks are done in the engine's thread. Without it
-// the run could never end: a failure to queue it ends the program.
+// the run could never end: memory short for it ends the program.
 template <typename Note> void noteDone(AreaEngine *engine, Note note)
 {
-    try {
-        QMetaObject::invokeMethod(engine, std::move(note), Qt::QueuedConnection);
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();
-    }
+    QMetaObject::invokeMethod(engine, std::move(note), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -159,6 +156,7 @@ void AreaEngine::submit(Chunk c)
     // The results are sized here, from this thread's heap, which takes them back.
     const int blocks = c.xs.size();
     try {
+        OwnAllocation own;
         c.values = QVector<double>(blocks * perBlock, 0.0);
         c.ok = QVector<char>(blocks, 0);
     } catch (const std::bad_alloc &) {
@@ -177,6 +175,7 @@ void AreaEngine::submit(Chunk c)
     pool.start([sh, wk, src, me, self, c = std::move(c)]() mutable {
         bool shortOfMemory = false;
         if (!sh->stopping) try {
+            OwnAllocation own;
             // The centres are read through a pointer while the work runs: they
             // must not be shared, or the work's first non-const access would
             // move them.
@@ -239,13 +238,8 @@ bool AreaEngine::deliver()
         }
         ++delivered;
         blocksDelivered += c.xs.size();
-        // The receivers catch their own allocations; one that came through
-        // Qt's code leaves nothing to go on with.
-        try {
-            emit chunkReady(c);
-        } catch (const std::bad_alloc &) {
-            endForLackOfMemory();
-        }
+        // The receivers catch their own allocations.
+        emit chunkReady(c);
         if (!running || run != me) {
             delivering = false;
             return true;

@@ -10,7 +10,7 @@
 #include <limits>
 #include <new>
 
-#include "core/outofmemory.h"
+#include "core/ownallocation.h"
 #include "imagedata/errpoints.h"
 #include "imagedata/tiffdata.h"
 #include "imagedata/tiffdatabudget.h"
@@ -122,13 +122,14 @@ bool LoadTiff::launchDecodes(const LoadJob &job)
     while (launchIndex >= 0 && int(decodes.size()) < RunAhead * decodeThreads) {
         const QString file = job.files.at(launchIndex);
         if (!(job.skipLive && isLive(file))) {
-            std::unique_ptr<FrameDecode> d(new (std::nothrow) FrameDecode(
+            std::unique_ptr<FrameDecode> d(OwnAllocation::make<FrameDecode>(
                 launchIndex, file, job.errPoints, job.colorScale, budget));
             if (!d)
                 return false;
             FrameDecode *task = d.get();
             bool queued = true;
             try {
+                OwnAllocation own;
                 decodes.push_back(std::move(d));
             } catch (const std::bad_alloc &) {
                 queued = false;   // d still holds it, and passes its turn on
@@ -174,7 +175,7 @@ TiffData *LoadTiff::readFrame(const QString &file, const ErrPoints *list, const 
                               TiffDataBudget *budget, int turn, bool *forMemory)
 {
     // A file that can't be read still passes its turn on.
-    TiffData *frame = new (std::nothrow) TiffData;
+    TiffData *frame = OwnAllocation::make<TiffData>();
     if (frame == nullptr) {
         if (budget)
             budget->pass(turn);
@@ -236,18 +237,29 @@ void LoadTiff::loadTiffs(QStringList files, bool skipLive, int step, int start, 
     }
     bool queued = true;
     try {
+        OwnAllocation own;
         queue.append(job);
     } catch (const std::bad_alloc &) {
         queued = false;
     }
     if (!queued) {
         qDebug() << "LoadTiff: not enough memory to queue a load of" << files.size() << "files";
+        // Its files are left out for memory, every one.
+        if (const int n = filesRead(job)) {
+            emit jobStarted(job.generation);
+            emit leftOut(n, n);
+        }
         pending = queue.size();
         if (queue.isEmpty()) {
-            // No job left to report the end of the queue: reported here.
+            // No job left to report the end of the queue: the next step
+            // reports it, after the request has been acknowledged.
             discardDecodes();
-            busy = false;
-            emit finishLoadFiles(cmd);
+            owedFinish = true;
+            owedCmd = cmd;
+            if (!busy) {
+                busy = true;
+                emit loadNext();
+            }
         } else if (droppedRunning) {
             beginJob();
         }
@@ -281,6 +293,7 @@ void LoadTiff::beginJob()
     }
     budget.reset();
     try {
+        OwnAllocation own;
         budget = std::make_shared<TiffDataBudget>(
             limit, held, free >= 0 ? TiffDataLimits::WorkBytesPerPixel : 0);
     } catch (const std::bad_alloc &) {
@@ -296,15 +309,13 @@ void LoadTiff::treatQues()
 {
     if (queue.isEmpty()) {
         busy = false;
+        if (owedFinish) {
+            owedFinish = false;
+            emit finishLoadFiles(owedCmd);
+        }
         return;
     }
-    // The steps catch their own allocations; memory that ran short in Qt's
-    // code (a signal, a debug line) leaves nothing to go on with.
-    try {
-        treatStep();
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();
-    }
+    treatStep();
 }
 
 void LoadTiff::treatStep()
@@ -378,6 +389,7 @@ void LoadTiff::finishJob()
         // One completion when the queue runs dry, also after a job that had
         // nothing to load.
         busy = false;
+        owedFinish = false;
         emit finishLoadFiles(cmd);
     } else {
         beginJob();

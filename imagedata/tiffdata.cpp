@@ -34,6 +34,7 @@
 #include "imagedata/errpoints.h"
 #include "imagedata/tiffdatabudget.h"
 #include "imagedata/tiffdatalimits.h"
+#include "core/ownallocation.h"
 
 using namespace TiffDataLimits;
 
@@ -529,6 +530,7 @@ bool TiffData::applyErrPoints()
     bool made = true;
     if (inUse) {
         try {
+            OwnAllocation own;
             listed.reserve(errPoints->points.size());
             for (const QPoint &p : errPoints->points)
                 listed.insert(pointKey(p.x(), p.y()));

@@ -19,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 #include "core/boundedlinereader.h"
 #include "core/globals.h"
@@ -26,6 +27,7 @@
 #include "imagedata/errpoints.h"
 #include "imagedata/tiffdatabudget.h"
 #include "imagedata/tiffdatalimits.h"
+#include "core/ownallocation.h"
 
 // The three readers of detector frames: TIFF, ".img" and text images.
 
@@ -145,9 +147,19 @@ int tiffReadError(TIFF *, void *shortOfMemory, const char *module, const char *f
     return 1;
 }
 
+// Once libtiff said an allocation of its own failed, its directory may be
+// inconsistent (libtiff 4.5 counts a new tag before its array has grown),
+// and freeing it could crash: the handle is then left, only its file closed.
 struct TiffCloser
 {
-    void operator()(TIFF *tif) const { TIFFClose(tif); }
+    const bool *shortOfMemory;
+    void operator()(TIFF *tif) const
+    {
+        if (*shortOfMemory)
+            ::close(TIFFFileno(tif));
+        else
+            TIFFClose(tif);
+    }
 };
 
 } // namespace
@@ -191,6 +203,7 @@ bool TiffData::reserveRows(qint64 h, const QString &fileName)
 {
     bool reserved = true;
     try {
+        OwnAllocation own;
         rows.reserve(int(h));
     } catch (const std::bad_alloc &) {
         reserved = false;
@@ -244,10 +257,23 @@ bool TiffData::readTiff(const QString &fileName)
         failRead();
         return false;
     }
-    TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffReadError, &shortOfMemory);
+    // Set by libtiff's error handler where an allocation of its own failed.
+    bool libraryShort = false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffReadError, &libraryShort);
     std::unique_ptr<TIFF, TiffCloser> tif(
-        TIFFOpenExt(QFile::encodeName(fileName).constData(), "rmc", options));
+        TIFFOpenExt(QFile::encodeName(fileName).constData(), "rmc", options),
+        TiffCloser{&libraryShort});
     TIFFOpenOptionsFree(options);
+    // Nothing more is read from a file once libtiff ran short on it.
+    auto libraryRanShort = [this, &fileName, &libraryShort] {
+        if (!libraryShort)
+            return false;
+        outOfMemory(fileName);
+        failRead();
+        return true;
+    };
+    if (libraryRanShort())
+        return false;
     if (!tif) {
         qDebug() << "Can not open TIFF" << fileName;
         failRead();
@@ -301,8 +327,13 @@ bool TiffData::readTiff(const QString &fileName)
         } else {
             qDebug() << "Can not read the EXIF directory of" << fileName;
         }
+        if (libraryRanShort())
+            return false;
         // Back to the image before reading pixels.
-        if (!TIFFSetDirectory(tif.get(), imageDir)) {
+        const bool back = TIFFSetDirectory(tif.get(), imageDir);
+        if (libraryRanShort())
+            return false;
+        if (!back) {
             qDebug() << "Can not return to the image directory of" << fileName;
             failRead();
             return false;
@@ -349,6 +380,8 @@ bool TiffData::readTiff(const QString &fileName)
                             || (compression == COMPRESSION_NONE
                                 && TIFFGetStrileByteCount(tif.get(), strip) < uint64_t(want));
         if (tooShort || TIFFReadEncodedStrip(tif.get(), strip, at, want) < want) {
+            if (libraryRanShort())
+                return false;
             qDebug() << "Error on reading TIFF row" << row << "of" << h << fileName;
             failRead();
             return false;
@@ -456,8 +489,8 @@ bool TiffData::readImg(const QString &fileName)
     if (!reserveRows(height, fileName))
         return false;
     for (unsigned int r = 0; r < height; r++) {
-        void *row = wide ? static_cast<void *>(new (std::nothrow) quint32[width])
-                         : static_cast<void *>(new (std::nothrow) quint16[width]);
+        void *row = wide ? static_cast<void *>(OwnAllocation::makeArray<quint32>(width))
+                         : static_cast<void *>(OwnAllocation::makeArray<quint16>(width));
         if (!row) {
             outOfMemory(fileName);
             failRead();
@@ -572,7 +605,7 @@ bool TiffData::readText(const QString &fileName)
             continue;
         }
         // Zeroed: the pixels after the last line of the body stay 0.
-        float *row = new (std::nothrow) float[width]();
+        float *row = OwnAllocation::makeArray<float>(width, true);
         if (!row) {
             outOfMemory(fileName);
             failRead();

@@ -21,6 +21,7 @@
 #include <vector>
 #include "core/globals.h"
 #include "imagedata/tiffdatalimits.h"
+#include "core/ownallocation.h"
 
 // The frame's display image, coloured through its colour-scale snapshot.
 
@@ -181,6 +182,7 @@ void TiffData::makeImage()
         bool made = lutHi - lutLo + 1 <= qint64(w) * h;
         if (made) {
             try {
+                OwnAllocation own;
                 lut.resize(size_t(lutHi - lutLo + 1) * size_t(bpp));
             } catch (const std::bad_alloc &) {
                 made = false;   // each value is coloured on its own

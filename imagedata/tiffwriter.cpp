@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/wholefile.h"
+#include "core/ownallocation.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ bool TiffWriter::writeRgb(const QString &fileName, const QImage &image)
     bool made = !rgb.isNull();
     if (made) {
         try {
+            OwnAllocation own;
             packed.resize(int(rowBytes * h));
         } catch (const std::bad_alloc &) {
             made = false;
@@ -185,6 +187,7 @@ bool TiffWriter::writeConstTiff(const QString &fileName, int w, int h, quint16 v
     std::vector<quint16> samples;
     bool made = true;
     try {
+        OwnAllocation own;
         samples.assign(size_t(n), value);
     } catch (const std::bad_alloc &) {
         made = false;

@@ -367,12 +367,18 @@ private:
     // One line for a load that left images out for memory; the stack is
     // marked incomplete.
     void logLeftOut(bool i1, int refused, int files);
+    // A load whose folder could not be listed: one line, and the stack is
+    // marked incomplete.
+    void logUnlisted(EX_CMD_ID id, const QString &folder, const QString &why);
     // Frames a stack lacks for memory, of the files its loads asked for,
     // since it was last cleared (a load that starts anew clears it).
     struct StackLack
     {
         int lacking = 0;
         int files = 0;
+        // A load's folder could not be listed: its files are unknown.
+        bool unlisted = false;
+        bool incomplete() const { return lacking > 0 || unlisted; }
     };
     StackLack i1Lack, i0Lack;
     // Why no run may read the stacks as they are: an I1 stack, or an I0

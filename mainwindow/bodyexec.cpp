@@ -12,7 +12,7 @@
 #include "batch/ui/batchctrl.h"
 #include "core/cfg.h"
 #include "core/globals.h"
-#include "core/outofmemory.h"
+#include "core/ownallocation.h"
 #include "imagedata/errpoints.h"
 #include "imagedata/loadtiff.h"
 
@@ -31,6 +31,7 @@ void Body::execCmdSlot(const CmdLine &cmd, bool skip)
     CmdLine word;
     bool parsed = true;
     try {
+        OwnAllocation own;
         word.parse(cmd.cmd);
     } catch (const std::bad_alloc &) {
         parsed = false;
@@ -61,18 +62,12 @@ void Body::execCmdSlot(const CmdLine &cmd, bool skip)
     if (i1Load || i0Load)
         batchLoadNeeds = std::numeric_limits<quint64>::max();
     bool later = false;
-    // The handlers run through Qt's code: memory that ran short there, not
-    // caught at an allocation of their own, leaves nothing to go on with.
-    try {
-        if (id <= EX_xafs_view_enerugy_correction || id >= EX_Use_I0)
-            later = execImageDataCmd(id, cmd);
-        else if (id <= EX_analyzer_exec_elems)
-            later = execAnalyzerCmd(id, cmd);
-        else
-            later = execCalibSaveCmd(id, cmd);
-    } catch (const std::bad_alloc &) {
-        endForLackOfMemory();
-    }
+    if (id <= EX_xafs_view_enerugy_correction || id >= EX_Use_I0)
+        later = execImageDataCmd(id, cmd);
+    else if (id <= EX_analyzer_exec_elems)
+        later = execAnalyzerCmd(id, cmd);
+    else
+        later = execCalibSaveCmd(id, cmd);
     batchLoadNeeds = !later ? 0 : i1Load ? i1LoadsAsked : i0Load ? i0LoadsAsked : 0;
     if (!later)
         emit finishBatchExec(completionIdOf(id));
@@ -141,15 +136,14 @@ void Body::connectLoadRequests(LoadTiff *loader, bool i1)
     auto forward = [this, loader, received, i1](QStringList files, bool skipLive, int step,
                                                 int start, int tail, ErrPointsSnapshot errPoints,
                                                 EX_CMD_ID cmd) {
-        loader->loadTiffs(files, skipLive, step, start, tail, errPoints, cmd);
-        // Queued behind nothing the loader emits for this request: its
-        // completion follows this acknowledgement.
+        // Acknowledged before the loader takes the request, so that
+        // whatever it reports of this request follows the acknowledgement.
+        // A loader left in this thread acknowledges at once.
         const quint64 n = ++*received;
-        // A loader left in this thread acknowledges at once: its completion
-        // may come before a queued acknowledgement would.
         QMetaObject::invokeMethod(
             this, [this, i1, n] { (i1 ? i1LoadsReceived : i0LoadsReceived) = n; },
             Qt::AutoConnection);
+        loader->loadTiffs(files, skipLive, step, start, tail, errPoints, cmd);
     };
     if (i1) {
         connect(this, &Body::loadI1Files, this, [this] { i1LoadsAsked++; });

@@ -4,6 +4,12 @@
 #include <QAbstractButton>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 
 #include "analysis/ui/analyzer.h"
 #include "analysis/ui/lcfreference.h"
@@ -18,16 +24,45 @@
 namespace {
 
 // Regular files of dir matching any of filters (all files without filters),
-// sorted by name regardless of case, each prefixed with dir as written.
-QStringList filesOfPattern(const QString &dir, const QStringList &filters)
+// hidden ones left out, sorted by name regardless of case, each prefixed with
+// dir as written. False, with the reason, where the folder could not be
+// listed whole: memory short for the listing among them, which QDir would
+// give as an empty folder.
+bool filesOfPattern(const QString &dir, const QStringList &filters, QStringList *files,
+                    QString *why)
 {
-    const QStringList names =
-        QDir(dir).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    QStringList files;
-    files.reserve(names.size());
+    DIR *d = ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    if (!d) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QStringList names;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(d);
+        if (!e) {
+            error = errno;
+            break;
+        }
+        const QString name = QFile::decodeName(e->d_name);
+        if (!name.startsWith('.') && (filters.isEmpty() || QDir::match(filters, name))
+            && QFileInfo(dir + name).isFile())
+            names << name;
+    }
+    ::closedir(d);
+    if (error != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    files->clear();
     for (const QString &n : names)
-        files << dir + n;
-    return files;
+        *files << dir + n;
+    return true;
 }
 
 bool isNewMode(const QString &mode)
@@ -69,14 +104,19 @@ bool Body::execImageDataCmd(EX_CMD_ID id, const CmdLine &cmd)
     case EX_load_I0_files_of_pattern: {
         const QString dir = argOrEmpty(cmd, 1);
         const QStringList filters = cmd.args.size() > 2 ? cmd.args.mid(2) : QStringList();
-        const QStringList files = filesOfPattern(dir, filters);
-        if (files.isEmpty())
+        QStringList files;
+        QString why;
+        const bool listed = filesOfPattern(dir, filters, &files, &why);
+        if (listed && files.isEmpty())
             qDebug().noquote() << exCmdName(id) << "- no file in" << dir << "matches"
                                << filters.join(' ');
         if (id == EX_load_I1_files_of_pattern)
             readI1Files(files, isNewMode(a0));
         else
             readI0Files(files, isNewMode(a0));
+        // After the request: a load that starts anew clears the mark.
+        if (!listed)
+            logUnlisted(id, dir, why);
         return true;
     }
     case EX_cut_f_i0:

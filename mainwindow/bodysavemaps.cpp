@@ -23,6 +23,7 @@
 #include "imagedata/tiffwriter.h"
 #include "mainwindow/savedatacfg.h"
 #include "ui_body.h"
+#include "core/ownallocation.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::unique_ptr<quint16[]> gridSamples(const AnalyzeCond &area, const quint16 *c
                                        qint64 gh)
 {
     const qint64 total = gw * gh;
-    std::unique_ptr<quint16[]> out(new (std::nothrow) quint16[size_t(total)]());
+    std::unique_ptr<quint16[]> out(OwnAllocation::makeArray<quint16>(size_t(total), true));
     if (!out) {
         qDebug() << "saveDataAsTiff: can't allocate" << total << "samples";
         return nullptr;

@@ -1,5 +1,6 @@
 // The image stacks of the main window: loading, browsing, image type,
 // colour bar, dark frame, dark areas, background and total-I0 tables.
+#include "batch/batchcmdtables.h"
 #include "mainwindow/body.h"
 
 #include <QDebug>
@@ -249,12 +250,24 @@ void Body::logLeftOut(bool i1, int refused, int files)
     pointFitRefusalLogged = false;
 }
 
+void Body::logUnlisted(EX_CMD_ID id, const QString &folder, const QString &why)
+{
+    const bool i1 = id == EX_load_I1_files_of_pattern;
+    logRefusal(tr("%1: the folder %2 could not be listed (%3): the load is cut short")
+                   .arg(exCmdName(id), folder, why));
+    (i1 ? i1Lack : i0Lack).unlisted = true;
+    pointFitRefusalLogged = false;
+}
+
 QString Body::incompleteStack() const
 {
-    const bool i1 = i1Lack.lacking > 0;
-    if (!i1 && (i0Lack.lacking == 0 || !ui->UseI0->isChecked()))
+    const bool i1 = i1Lack.incomplete();
+    if (!i1 && (!i0Lack.incomplete() || !ui->UseI0->isChecked()))
         return QString();
     const StackLack &lack = i1 ? i1Lack : i0Lack;
+    if (lack.lacking == 0)
+        return tr("The %1 stack is incomplete: its folder could not be listed")
+            .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"));
     return tr("The %1 stack is incomplete: %2 of %3 images were left out (memory)")
         .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
         .arg(lack.lacking)

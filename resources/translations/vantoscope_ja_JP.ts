@@ -934,6 +934,14 @@
         <translation>%1 スタック: %3 枚の画像のうち %2 枚を読み込みませんでした (メモリ不足)</translation>
     </message>
     <message>
+        <source>%1: the folder %2 could not be listed (%3): the load is cut short</source>
+        <translation>%1: フォルダ %2 の一覧を取得できませんでした (%3): 読み込みは途中で終わりました</translation>
+    </message>
+    <message>
+        <source>The %1 stack is incomplete: its folder could not be listed</source>
+        <translation>%1 スタックは不完全です: フォルダの一覧を取得できませんでした</translation>
+    </message>
+    <message>
         <source>no reference spectrum was read from &quot;%1&quot;; row %2 holds none</source>
         <translation>「%1」から参照スペクトルを読めませんでした。行 %2 にはスペクトルがありません</translation>
     </message>

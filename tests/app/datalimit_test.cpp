@@ -203,7 +203,8 @@ protected:
     static void SetUpTestSuite()
     {
         files = new TestFiles;
-        if (!EdgeStacks::write(files->dir(), VANTOSCOPE_MAKEDEMO, Frames, Side))
+        // An exposure time in each frame: libtiff keeps its tag in a list.
+        if (!EdgeStacks::write(files->dir(), VANTOSCOPE_MAKEDEMO, Frames, Side, true, 0.1))
             return;
         Runs runs;
         for (int p = 0; p < 2; p++) {
@@ -226,6 +227,8 @@ protected:
 
     static void TearDownTestSuite() { delete files; }
 
+    static QString guiThread(int p) { return QFileInfo(Programs[p]).fileName().left(15); }
+
     // Cases values of N for a thread of that name (empty: the GUI thread's
     // own allocations from its first batch command on), in each program.
     void failEach(const QString &thread)
@@ -238,12 +241,50 @@ protected:
             ASSERT_GT(to, from + Cases) << thread.toStdString();
             for (int k = 0; k < Cases; k++) {
                 ChildProgram *r = run(runs, p, QString("run%1").arg(runs.size()));
-                r->setEnv("FAILALLOC_THREAD",
-                          thread.isEmpty() ? QFileInfo(Programs[p]).fileName().left(15) : thread);
+                r->setEnv("FAILALLOC_THREAD", thread.isEmpty() ? guiThread(p) : thread);
                 r->setEnv("FAILALLOC_NTH", QString::number(from + 1 + (to - from - 1) * k / (Cases - 1)));
                 r->setEnv("FAILALLOC_OWN", thread.isEmpty() ? "1" : "0");
             }
         }
+        check(runs, Cases);
+    }
+
+    // The allocations of one size in threads of that name (empty: the GUI
+    // thread), every one counted: N from the first on, and, where
+    // fromLast, N counted back from the last of a run in which none failed.
+    void failSized(const QString &thread, int size, const std::vector<int> &ns, bool fromLast = false)
+    {
+        long last[2] = {0, 0};
+        if (fromLast) {
+            Runs counting;
+            for (int p = 0; p < 2; p++) {
+                ChildProgram *r = run(counting, p, QString("count%1_%2").arg(size).arg(p));
+                r->setEnv("FAILALLOC_SIZE", QString::number(size));
+                r->setEnv("FAILALLOC_COUNTS", files->path(QString("count%1_%2.counts").arg(size).arg(p)));
+            }
+            runAll(counting);
+            for (int p = 0; p < 2; p++) {
+                last[p] = counts(QString("count%1_%2.counts").arg(size).arg(p))
+                              .value(thread.isEmpty() ? guiThread(p) : thread);
+                ASSERT_GT(last[p], long(ns.size())) << size;
+            }
+        }
+        Runs runs;
+        for (int p = 0; p < 2; p++) {
+            for (int n : ns) {
+                ChildProgram *r = run(runs, p, QString("sized%1_%2").arg(size).arg(runs.size()));
+                r->setEnv("FAILALLOC_THREAD", thread.isEmpty() ? guiThread(p) : thread);
+                r->setEnv("FAILALLOC_SIZE", QString::number(size));
+                r->setEnv("FAILALLOC_NTH", QString::number(fromLast ? last[p] + 1 - n : n));
+            }
+        }
+        check(runs, int(ns.size()), QString("sized%1_").arg(size));
+    }
+
+    // Each run ended by itself with the whole map, or none and a line
+    // saying why, or the line that the program ends for memory.
+    void check(const Runs &runs, int perProgram, const QString &prefix = "run")
+    {
         std::vector<ChildProgram *> all;
         for (const auto &r : runs)
             all.push_back(r.get());
@@ -256,11 +297,12 @@ protected:
             SCOPED_TRACE(r.describe());
             ASSERT_TRUE(r.endedByItself());
             const QString log = QString::fromLocal8Bit(r.log());
-            const QStringList saved = QDir(files->path(QString("run%1").arg(k))).entryList(QDir::Files);
+            const QString folder = prefix + QString::number(k);
+            const QStringList saved = QDir(files->path(folder)).entryList(QDir::Files);
             // Nothing but the whole map.
-            EXPECT_TRUE(saved.isEmpty() || savedMap(*files, QString("run%1").arg(k)) == map[k / Cases]);
+            EXPECT_TRUE(saved.isEmpty() || savedMap(*files, folder) == map[k / perProgram]);
             // The smallest N of a program is always reached.
-            EXPECT_TRUE(k % Cases != 0 || log.contains("failalloc: "));
+            EXPECT_TRUE(k % perProgram != 0 || log.contains("failalloc: "));
             if (!log.contains("failalloc: ")) {
                 EXPECT_TRUE(r.status() == 0 && !saved.isEmpty());
             } else if (r.status() == 0) {
@@ -297,6 +339,20 @@ TEST_F(AllocationFailure, InAWorkerThread)
 TEST_F(AllocationFailure, InTheGuiThreadsBatchCommands)
 {
     failEach(QString());
+}
+
+// Allocations that earlier builds did not survive: the loader thread's
+// queue of a load (which hung the batch), the threads of its pool (which
+// unwound through Qt), libtiff's list of a frame's tag values (after which
+// the frame was read on and the program crashed), the listing of a load pattern's folder (read as a
+// folder without files, the map then made without I0).
+TEST_F(AllocationFailure, OfOneSize)
+{
+    failSized("QThread", 144, {1, 2, 3});
+    failSized("QThread", 96, {2, 3, 4});
+    failSized("QThread", 120, {1, 2, 3});
+    failSized("Thread (pooled)", 24, {1, 2, 3});
+    failSized(QString(), 32816, {1, 2}, true);
 }
 
 #endif

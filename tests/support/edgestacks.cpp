@@ -19,7 +19,7 @@ bool writeFile(const QString &name, const QByteArray &bytes)
 } // namespace
 
 bool EdgeStacks::write(const QString &dir, const QString &demoMaker, int frames, int side,
-                       bool withI0)
+                       bool withI0, double exposureSeconds)
 {
     QProcess make;
     make.start(demoMaker, {dir});
@@ -30,7 +30,8 @@ bool EdgeStacks::write(const QString &dir, const QString &demoMaker, int frames,
         if (withI0 || QString(sub) == "i1")
             QDir(dir).mkpath(sub);
     }
-    const QByteArray i0 = ImageFixtures::tiff(side, side, QVector<quint16>(side * side, 40000));
+    const QByteArray i0 = ImageFixtures::tiff(side, side, QVector<quint16>(side * side, 40000), false,
+                                               exposureSeconds);
     QVector<quint16> i1(side * side);
     for (int k = 0; k < frames; k++) {
         const double e = 7050 + 250.0 * k / (frames - 1);
@@ -40,7 +41,7 @@ bool EdgeStacks::write(const QString &dir, const QString &demoMaker, int frames,
         for (int p = 0; p < i1.size(); p++)
             i1[p] = quint16(40000 * std::exp(-(0.3 + (e > 7120 ? 0.5 + (p % side) / double(side) : 0.0))));
         if ((withI0 && !writeFile(dir + "/i0/" + name, i0))
-            || !writeFile(dir + "/i1/" + name, ImageFixtures::tiff(side, side, i1)))
+            || !writeFile(dir + "/i1/" + name, ImageFixtures::tiff(side, side, i1, false, exposureSeconds)))
             return false;
     }
     return true;

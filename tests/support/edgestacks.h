@@ -11,9 +11,10 @@
 class EdgeStacks
 {
 public:
-    // False when the demo maker failed.
+    // False when the demo maker failed. An exposure time (seconds, >= 0)
+    // goes into each frame's EXIF directory.
     static bool write(const QString &dir, const QString &demoMaker, int frames, int side,
-                      bool withI0 = true);
+                      bool withI0 = true, double exposureSeconds = -1);
     // A batch that loads the stacks (and uses I0 when withI0), fits the two
     // references over the whole image and saves the first fraction map as
     // text to mapFile, then echoes "batch done" and quits.

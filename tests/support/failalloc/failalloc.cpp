@@ -12,6 +12,11 @@
 //                     those asked for from its executable (its new, its
 //                     std::vector, its malloc), not those of Qt or another
 //                     library
+//   FAILALLOC_SIZE    S > 0: only allocations of S bytes count and fail
+//
+// operator new behaves as the C++ library's: where the allocation fails it
+// calls the new handler, if one is set, and tries again; nothrow new is
+// operator new with the exception caught.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -45,6 +50,7 @@ char watched[16];
 long nth = 0;
 const char *countsFile = nullptr;
 bool ownOnly = false;
+size_t onlySize = 0;
 uintptr_t programFrom = 0, programTo = 0;
 std::atomic<bool> failed{false};
 
@@ -55,7 +61,8 @@ thread_local __attribute__((tls_model("initial-exec"))) bool inside = false;
 // when it is to fail.
 bool failsNow(size_t size, const void *caller)
 {
-    if (inside || (ownOnly && !(uintptr_t(caller) >= programFrom && uintptr_t(caller) < programTo)))
+    if (inside || (onlySize > 0 && size != onlySize)
+        || (ownOnly && !(uintptr_t(caller) >= programFrom && uintptr_t(caller) < programTo)))
         return false;
     inside = true;
     char name[16] = {};
@@ -98,6 +105,8 @@ __attribute__((constructor)) void readSettings()
     if (const char *n = std::getenv("FAILALLOC_NTH"))
         nth = std::strtol(n, nullptr, 10);
     countsFile = std::getenv("FAILALLOC_COUNTS");
+    if (const char *z = std::getenv("FAILALLOC_SIZE"))
+        onlySize = size_t(std::strtoul(z, nullptr, 10));
     const char *o = std::getenv("FAILALLOC_OWN");
     ownOnly = o && o[0] == '1';
     if (ownOnly)
@@ -116,7 +125,15 @@ __attribute__((destructor)) void writeCounts()
 
 void *newFor(size_t size, const void *caller)
 {
-    return failsNow(size, caller) ? nullptr : __libc_malloc(size > 0 ? size : 1);
+    for (;;) {
+        if (!failsNow(size, caller))
+            if (void *p = __libc_malloc(size > 0 ? size : 1))
+                return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
 }
 
 } // namespace
@@ -155,24 +172,28 @@ void *realloc(void *p, size_t size)
 // operator new, so that its caller is known: the program or a library.
 void *operator new(size_t size)
 {
-    if (void *p = newFor(size, __builtin_return_address(0)))
-        return p;
-    throw std::bad_alloc();
+    return newFor(size, __builtin_return_address(0));
 }
 
 void *operator new[](size_t size)
 {
-    if (void *p = newFor(size, __builtin_return_address(0)))
-        return p;
-    throw std::bad_alloc();
+    return newFor(size, __builtin_return_address(0));
 }
 
 void *operator new(size_t size, const std::nothrow_t &) noexcept
 {
-    return newFor(size, __builtin_return_address(0));
+    try {
+        return newFor(size, __builtin_return_address(0));
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void *operator new[](size_t size, const std::nothrow_t &) noexcept
 {
-    return newFor(size, __builtin_return_address(0));
+    try {
+        return newFor(size, __builtin_return_address(0));
+    } catch (...) {
+        return nullptr;
+    }
 }
