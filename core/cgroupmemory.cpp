@@ -47,8 +47,6 @@ struct Mount
     QString root, point;
 };
 
-qint64 valueOf(const QString &path) { return procValue(QFile::encodeName(path).constData()); }
-
 } // namespace
 
 CgroupMemory::CgroupMemory(const QString &procCgroup, const QString &mountInfo, const QString &mount)
@@ -110,9 +108,13 @@ CgroupMemory::CgroupMemory(const QString &procCgroup, const QString &mountInfo, 
         }
     }
     own = QDir::cleanPath(at.point + rel);
+    inactiveKey = kind == 1 ? "inactive_file" : "total_inactive_file";
     // The group's folder, and each folder above it up to the mount's root.
+    const bool v2 = kind == 1;
     for (;;) {
-        readGroup(QDir::cleanPath(at.point + rel), kind == 1);
+        const QByteArray dir = QFile::encodeName(QDir::cleanPath(at.point + rel));
+        groups << Files{dir + (v2 ? "/memory.max" : "/memory.limit_in_bytes"),
+                        dir + (v2 ? "/memory.current" : "/memory.usage_in_bytes"), dir + "/memory.stat"};
         if (rel == QLatin1String("/"))
             break;
         rel = rel.left(rel.lastIndexOf('/'));
@@ -121,15 +123,37 @@ CgroupMemory::CgroupMemory(const QString &procCgroup, const QString &mountInfo, 
     }
 }
 
-void CgroupMemory::readGroup(const QString &folder, bool v2)
+const CgroupMemory &CgroupMemory::ofProcess()
 {
-    const qint64 max = valueOf(folder + (v2 ? "/memory.max" : "/memory.limit_in_bytes"));
-    if (max < 0 || max >= NoLimit)
-        return;
-    const qint64 used = valueOf(folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes"));
-    const qint64 cache = procNumber(QFile::encodeName(folder + "/memory.stat").constData(),
-                                    v2 ? "inactive_file" : "total_inactive_file");
-    const qint64 room = qMax<qint64>(max - qMax<qint64>(used - qMax<qint64>(cache, 0), 0), 0);
-    lowest = lowest < 0 ? max : qMin(lowest, max);
-    left = left < 0 ? room : qMin(left, room);
+    static const CgroupMemory group;
+    return group;
+}
+
+qint64 CgroupMemory::limit() const noexcept
+{
+    qint64 lowest, left;
+    read(lowest, left);
+    return lowest;
+}
+
+qint64 CgroupMemory::room() const noexcept
+{
+    qint64 lowest, left;
+    read(lowest, left);
+    return left;
+}
+
+void CgroupMemory::read(qint64 &lowest, qint64 &left) const noexcept
+{
+    lowest = left = -1;
+    for (const Files &g : groups) {
+        const qint64 max = procValue(g.max.constData());
+        if (max < 0 || max >= NoLimit)
+            continue;
+        const qint64 used = procValue(g.used.constData());
+        const qint64 cache = qMax<qint64>(procNumber(g.stat.constData(), inactiveKey), 0);
+        const qint64 room = qMax<qint64>(max - qMax<qint64>(used - cache, 0), 0);
+        lowest = lowest < 0 ? max : qMin(lowest, max);
+        left = left < 0 ? room : qMin(left, room);
+    }
 }

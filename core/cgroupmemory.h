@@ -1,7 +1,9 @@
 #ifndef CGROUPMEMORY_H
 #define CGROUPMEMORY_H
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // The memory limit of the control group the process runs in, and of the
@@ -15,22 +17,33 @@
 class CgroupMemory
 {
 public:
+    // Finds the group and those above it; their numbers are read at each ask.
     explicit CgroupMemory(const QString &procCgroup = QStringLiteral("/proc/self/cgroup"),
                           const QString &mountInfo = QStringLiteral("/proc/self/mountinfo"),
                           const QString &mount = QStringLiteral("/sys/fs/cgroup"));
 
+    // The process's groups, found at the first ask.
+    static const CgroupMemory &ofProcess();
+
     // The lowest limit of the group and those above it; -1 without one.
-    qint64 limit() const { return lowest; }
+    qint64 limit() const noexcept;
     // The least of limit less use over those groups; -1 without a limit.
-    qint64 room() const { return left; }
+    // Allocates nothing.
+    qint64 room() const noexcept;
     // The process's group's folder; empty where none was found.
     QString folder() const { return own; }
 
 private:
-    void readGroup(const QString &folder, bool v2);
+    // The lowest limit and least room, as limit() and room() give them.
+    void read(qint64 &lowest, qint64 &left) const noexcept;
 
-    qint64 lowest = -1;
-    qint64 left = -1;
+    // Each group's files: its limit, its use and memory.stat.
+    struct Files
+    {
+        QByteArray max, used, stat;
+    };
+    QVector<Files> groups;
+    const char *inactiveKey = "";
     QString own;
 };
 
