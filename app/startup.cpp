@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "core/cfg.h"
+#include "core/cgroupmemory.h"
 #include "analysis/analysisrequest.h"
 #include "analysis/analyzeproc.h"
 #include "analysis/elemsanswer.h"
@@ -122,6 +123,8 @@ void initApplication()
         return;
     done = true;
     initGlobals();
+    // Found here, the group's room is read later without an allocation.
+    CgroupMemory::ofProcess();
     registerAppResources();
     initBatchCmdTables();
     if (!loadVictoreenTable())

@@ -36,8 +36,9 @@ class QTranslator;
 bool installTranslation(QTranslator *own);
 
 // The one place the program's globals are set up: core tables and roots,
-// resources, the batch tables, the Victoreen table and every meta type that
-// travels in queued signals. Later calls change nothing.
+// the files of the process's control groups, resources, the batch tables,
+// the Victoreen table and every meta type that travels in queued signals.
+// Later calls change nothing.
 void initApplication();
 // Registers every type that crosses threads, under every name used.
 void registerMetaTypes();

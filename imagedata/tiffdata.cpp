@@ -65,7 +65,7 @@ qint64 machineMemory()
             lower(double(lim.rlim_cur));
     }
     // A group's limit is read once: every frame read asks.
-    static const qint64 group = CgroupMemory().limit();
+    static const qint64 group = CgroupMemory::ofProcess().limit();
     if (group > 0)
         lower(double(group));
     return have > 0 && have < 9e18 ? qint64(have) : 0;
@@ -121,7 +121,7 @@ qint64 freeMemory()
     if (available >= 0)
         least(double(available) + heldFree - double(qMax<qint64>(installed, 0)) / 16
               - threads * stack);
-    const qint64 group = CgroupMemory().room();
+    const qint64 group = CgroupMemory::ofProcess().room();
     if (group >= 0)
         least(double(group) + heldFree - threads * stack);
     const double data = leftUnder(RLIMIT_DATA, "VmData");

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include "support/memorygroup.h"
 
 ChildProgram::ChildProgram(const QString &program, const QString &dir, const QString &batch)
     : name(QFileInfo(program).fileName()), env(QProcessEnvironment::systemEnvironment()),
@@ -31,12 +35,20 @@ void ChildProgram::setEnv(const QString &variable, const QString &value)
     settings << variable + "=" + value;
 }
 
+void ChildProgram::setGroup(const QString &folder)
+{
+    groupProcs = QFile::encodeName(folder + "/cgroup.procs");
+    settings << "cgroup " + folder;
+}
+
 void ChildProgram::setupChildProcess()
 {
     for (const auto &l : limits) {
         const struct rlimit limit = {rlim_t(l.second), rlim_t(l.second)};
         setrlimit(l.first, &limit);
     }
+    if (!groupProcs.isEmpty() && !joinGroup(groupProcs.constData()))
+        _exit(125);
 }
 
 void ChildProgram::begin()

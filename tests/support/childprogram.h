@@ -8,8 +8,8 @@
 #include <vector>
 
 // One of the programs run as a user runs it, headless, over a batch file in
-// a folder: resource limits set in the child before it starts, the
-// environment extended, stdout and stderr kept together.
+// a folder: resource limits set and a control group joined in the child
+// before it starts, the environment extended, stdout and stderr kept together.
 class ChildProgram : public QProcess
 {
 public:
@@ -19,6 +19,9 @@ public:
     // A limit of the child (RLIMIT_DATA, RLIMIT_AS), in bytes.
     void setLimit(int resource, qint64 bytes);
     void setEnv(const QString &name, const QString &value);
+    // The control group (its folder) the child joins; one that can not be
+    // joined ends it with exit status 125.
+    void setGroup(const QString &folder);
 
     // Runs the programs, at most parallel at once; one still running after
     // boundMs is killed.
@@ -40,6 +43,7 @@ private:
     QString name;
     QStringList settings;
     std::vector<std::pair<int, qint64>> limits;
+    QByteArray groupProcs;
     QProcessEnvironment env;
     QStringList arguments;
     QByteArray out;
