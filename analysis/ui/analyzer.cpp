@@ -641,10 +641,13 @@ void Analyzer::setElemsProgress(double perCent)
     ui->ElemsProgress->setText(QString::asprintf("%5.2f", perCent));
 }
 
-void Analyzer::setRunNote(const QString &note)
+void Analyzer::setRunNote(Run run, const QString &note)
 {
-    ui->RunNote->setText(note);
-    ui->RunNote->setToolTip(note);
+    QLabel *label = run == Run::Elems    ? ui->ElemsRunNote
+                    : run == Run::Residual ? ui->RARunNote
+                                           : ui->RunNote;
+    label->setText(note);
+    label->setToolTip(note);
 }
 
 void Analyzer::setLCFStd(int no, bool use, double dE, QString fname, QString isVic)
