@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "analysis/ui/analyzer.h"
+#include "batch/ui/batchctrl.h"
 #include "display/colorbar.h"
 #include "display/imgdispa.h"
 #include "imagedata/loadtiff.h"
@@ -236,17 +237,34 @@ void Body::finishedLoadI0Files() { finishedLoad(false); }
 
 void Body::logLeftOut(bool i1, int refused, int files)
 {
-    logRefusal(tr("%1 stack: %2 of %3 images were left out (memory)")
-                   .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
-                   .arg(refused)
-                   .arg(files));
+    const QString line = tr("%1 stack: %2 of %3 images were left out (memory)")
+                             .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
+                             .arg(refused)
+                             .arg(files);
+    // A load by hand tells the batch log as a batch command's load does.
+    qDebug().noquote() << line;
+    batchEditor->Log(line + "\n");
     // The frames of a stack cleared since belong to no stack.
     if ((i1 ? i1ArrivingGeneration : i0ArrivingGeneration) != (i1 ? i1Generation : i0Generation))
         return;
     StackLack &lack = i1 ? i1Lack : i0Lack;
     lack.lacking += refused;
     lack.files += files;
+    lack.line = line;
     pointFitRefusalLogged = false;
+    showLoadNote();
+}
+
+void Body::showLoadNote()
+{
+    QStringList lines;
+    for (const StackLack *lack : {&i1Lack, &i0Lack}) {
+        if (!lack->line.isEmpty())
+            lines << lack->line;
+    }
+    const QString note = lines.join(QStringLiteral("; "));
+    ui->LoadNote->setText(note);
+    ui->LoadNote->setToolTip(note);
 }
 
 QString Body::incompleteStack() const
@@ -309,6 +327,7 @@ void Body::clearI1Files()
     clearTiffDataList(i1Frames);
     i1DarkMeans.clear();
     i1Lack = StackLack();
+    showLoadNote();
     // Frames of the jobs asked for so far no longer belong to the stack.
     const quint64 g = ++i1Generation;
     LoadTiff *loader = i1Loader;
@@ -326,6 +345,7 @@ void Body::clearI0Files()
     clearTiffDataList(i0Frames);
     i0DarkMeans.clear();
     i0Lack = StackLack();
+    showLoadNote();
     const quint64 g = ++i0Generation;
     LoadTiff *loader = i0Loader;
     QMetaObject::invokeMethod(
