@@ -646,8 +646,12 @@ void Analyzer::setRunNote(Run run, const QString &note)
     QLabel *label = run == Run::Elems    ? ui->ElemsRunNote
                     : run == Run::Residual ? ui->RARunNote
                                            : ui->RunNote;
+    const bool appears = label->text().isEmpty() && !note.isEmpty();
     label->setText(note);
     label->setToolTip(note);
+    // The line takes a row: the window grows for it where the screen has room.
+    if (appears && isVisible())
+        growToFit(this);
 }
 
 void Analyzer::setLCFStd(int no, bool use, double dE, QString fname, QString isVic)
