@@ -13,6 +13,7 @@
 #include "batch/ui/batchctrl.h"
 #include "display/colorbar.h"
 #include "display/imgdispa.h"
+#include "display/screenfit.h"
 #include "imagedata/loadtiff.h"
 #include "imagedata/tiffdata.h"
 #include "imagedata/ui/selectdatafiles.h"
@@ -265,6 +266,12 @@ void Body::showLoadNote()
     const QString note = lines.join(QStringLiteral("; "));
     ui->LoadNote->setText(note);
     ui->LoadNote->setToolTip(note);
+    // No room taken from the panels below while there is nothing to say;
+    // the window grows for the line, where the screen has room.
+    const bool appears = !note.isEmpty() && ui->LoadNote->isHidden();
+    ui->LoadNote->setVisible(!note.isEmpty());
+    if (appears && isVisible())
+        growToFit(this);
 }
 
 QString Body::incompleteStack() const

@@ -496,11 +496,12 @@ TEST_F(BodyStacks, LoadByHandThatLeftImagesOutSaysSoInTheMainWindow)
     const QString line = "I1 stack: 2 of 4 images were left out (memory)";
     ASSERT_TRUE(load(body.i1Panel(), i1));
     EXPECT_EQ(widget<QLabel>("LoadNote")->text(), line);
+    EXPECT_FALSE(widget<QLabel>("LoadNote")->isHidden());
     ASSERT_TRUE(batch.runs({"load_I1_files NEW " + i1.join(' ')}));
     EXPECT_EQ(batch.log().count(line), 2) << batch.log().toStdString();
     limit(0);
     ASSERT_TRUE(load(body.i1Panel(), i1));
-    EXPECT_EQ(widget<QLabel>("LoadNote")->text(), "");
+    EXPECT_TRUE(widget<QLabel>("LoadNote")->isHidden());
     ASSERT_TRUE(batch.runs({":echo whole"}));
     EXPECT_EQ(batch.log().count("were left out"), 2);
 }
