@@ -44,6 +44,7 @@ void FDGroup::moveAllTo(const QString &folder)
         return;
     const QString target = QDir(folder).absolutePath();
     current = target;
+    moveCount++;
     QObject *from = sender();
     // Setting a folder may make a dialog emit directoryEntered; the comparison
     // and the sender exclusion end the echo after one pass.

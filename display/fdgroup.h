@@ -21,6 +21,9 @@ public:
     const QVector<QFileDialog *> &dialogs() const { return dlgs; }
     // The folder the dialogs were last moved to; empty before the first move.
     QString folder() const { return current; }
+    // How many times the dialogs were moved: a chooser that notes it when it
+    // takes a file knows whether the group moved since.
+    quint64 moves() const { return moveCount; }
 
 public slots:
     void currentChanged(const QString &path);
@@ -32,6 +35,7 @@ private:
 
     QVector<QFileDialog *> dlgs;
     QString current;
+    quint64 moveCount = 0;
 };
 
 #endif

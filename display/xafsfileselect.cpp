@@ -21,10 +21,12 @@ XafsFileSelect::XafsFileSelect(QWidget *parent)
         d->setFileMode(QFileDialog::ExistingFile);
         d->setAcceptMode(QFileDialog::AcceptOpen);
         d->setNameFilters(QStringList() << tr("XAFS Data File (*.dat)") << tr("Any Files (* *.*)"));
-        if (!folder.isEmpty())
-            d->setDirectory(folder);
-        else if (group && !group->folder().isEmpty())
+        // Where a dialog made with the chooser would stand: the group's last
+        // folder when it moved after the file was taken, else the file's.
+        if (group && group->moves() > groupMovesSeen)
             d->setDirectory(group->folder());
+        else if (!folder.isEmpty())
+            d->setDirectory(folder);
         if (group)
             group->addDialog(d);
         connect(d, &QFileDialog::fileSelected, this, &XafsFileSelect::fileSelected);
@@ -58,6 +60,7 @@ _FileDialog *XafsFileSelect::fileDialog() const
 void XafsFileSelect::joinGroup(FDGroup *g)
 {
     group = g;
+    groupMovesSeen = g ? g->moves() : 0;
     if (dialog.made() && g)
         g->addDialog(dialog.get());
 }
@@ -67,6 +70,7 @@ void XafsFileSelect::load(QString file)
     chosen = true;
     ui->Selected->setText(file);
     folder = QFileInfo(file).canonicalPath();
+    groupMovesSeen = group ? group->moves() : 0;
     if (dialog.made())
         dialog.get()->setDirectory(folder);
     emit newFile(file);

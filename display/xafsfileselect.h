@@ -54,6 +54,9 @@ private:
     bool chosen;
     QString folder;   // of the last file taken, for a dialog made later
     QPointer<FDGroup> group;
+    // The group's moves when the file was taken, or the group joined: a
+    // dialog made later follows the group only when it moved since.
+    quint64 groupMovesSeen = 0;
     OnDemandDialog dialog;
 };
 

@@ -287,6 +287,7 @@ void Body::setupDataLoaders()
 {
     ui->SelectI1Files->setCaption(tr("I1 Data"));
     ui->SelectI0Files->setCaption(tr("I0 Data"));
+    showLoadNote();
 
     i1Thread = new QThread;
     i1Loader = new LoadTiff;

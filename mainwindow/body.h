@@ -364,8 +364,8 @@ private:
     // True while the program itself sets SeekBar's value or range.
     bool settingSeekBar = false;
     void finishedLoad(bool i1);
-    // One line for a load that left images out for memory; the stack is
-    // marked incomplete.
+    // One line, in the batch log and below the data panels, for a load that
+    // left images out for memory; the stack is marked incomplete.
     void logLeftOut(bool i1, int refused, int files);
     // A load whose folder could not be listed: one line, and the stack is
     // marked incomplete.
@@ -378,8 +378,11 @@ private:
         int files = 0;
         // A load's folder could not be listed: its files are unknown.
         bool unlisted = false;
+        QString line;   // of its last load that left images out
         bool incomplete() const { return lacking > 0 || unlisted; }
     };
+    // The lines of the stacks that lack frames, below the data panels.
+    void showLoadNote();
     StackLack i1Lack, i0Lack;
     // Why no run may read the stacks as they are: an I1 stack, or an I0
     // stack while Use I0 is checked, that memory cut short; empty when none.

@@ -155,7 +155,8 @@ bool Body::beginAreaRun(AreaRun kind, int token, const QString &problem)
     areaNotes = 0;
     areaLastValues.clear();
     areaFailures().start(areaBlocksTotal);
-    analyzer->setRunNote(QString());
+    analyzer->setRunNote(kind == AreaRun::Elems ? Analyzer::Run::Elems : Analyzer::Run::Fit,
+                         QString());
     // Both flags, and whatever was asked before the run no longer counts.
     analyzer->setContAccess(true);
     analyzer->setAreaRunActive(true);
@@ -236,7 +237,8 @@ void Body::endAreaRun(bool completed, bool stopLog)
             kind == AreaRun::Elems
                 ? tr("Stopped; the element maps are unfinished, %1 of %2 blocks done")
                 : tr("Stopped; the reference-fit maps are unfinished, %1 of %2 blocks done");
-        analyzer->setRunNote(note.arg(areaBlocksDone).arg(areaBlocksTotal));
+        analyzer->setRunNote(kind == AreaRun::Elems ? Analyzer::Run::Elems : Analyzer::Run::Fit,
+                             note.arg(areaBlocksDone).arg(areaBlocksTotal));
     }
     // A stopped run walked only part of its area: no summary of it.
     if (completed && !failed)
@@ -276,10 +278,15 @@ void Body::noteRunLine(const RunFailures &f, const QString &note)
     if (note.isEmpty())
         return;
     batchEditor->Log(note + "\n");
+    // Beside the button that started a run of f's kind.
     if (&f == &calibFailures)
         calibCtrl->setRunNote(note);
+    else if (&f == &elemsFailures)
+        analyzer->setRunNote(Analyzer::Run::Elems, note);
+    else if (&f == &raFailures)
+        analyzer->setRunNote(Analyzer::Run::Residual, note);
     else
-        analyzer->setRunNote(note);
+        analyzer->setRunNote(Analyzer::Run::Fit, note);
 }
 
 QString Body::runRefusal(const QString &problem) const

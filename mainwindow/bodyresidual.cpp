@@ -46,7 +46,7 @@ void Body::startRA2DAnalysis()
         return;
     }
     raFailures.start(raArea.centreCount());
-    analyzer->setRunNote(QString());
+    analyzer->setRunNote(Analyzer::Run::Residual, QString());
     raFactor = numberIn(analyzer->raFactorEdit());
     raEnergy = numberIn(analyzer->raEnergyEdit());
 

@@ -118,7 +118,7 @@ void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
     if (!incomplete.isEmpty()) {
         pointSpectrumWaiting = false;
         if (analyzer)
-            analyzer->setRunNote(incomplete);
+            analyzer->setRunNote(Analyzer::Run::Fit, incomplete);
         // The load's line has told the batch log; one debug line per load.
         if (!pointFitRefusalLogged) {
             pointFitRefusalLogged = true;

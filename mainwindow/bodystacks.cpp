@@ -11,8 +11,10 @@
 #include <cmath>
 
 #include "analysis/ui/analyzer.h"
+#include "batch/ui/batchctrl.h"
 #include "display/colorbar.h"
 #include "display/imgdispa.h"
+#include "display/screenfit.h"
 #include "imagedata/loadtiff.h"
 #include "imagedata/tiffdata.h"
 #include "imagedata/ui/selectdatafiles.h"
@@ -237,26 +239,53 @@ void Body::finishedLoadI0Files() { finishedLoad(false); }
 
 void Body::logLeftOut(bool i1, int refused, int files)
 {
-    logRefusal(tr("%1 stack: %2 of %3 images were left out (memory)")
-                   .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
-                   .arg(refused)
-                   .arg(files));
+    const QString line = tr("%1 stack: %2 of %3 images were left out (memory)")
+                             .arg(i1 ? QStringLiteral("I1") : QStringLiteral("I0"))
+                             .arg(refused)
+                             .arg(files);
+    // A load by hand tells the batch log as a batch command's load does.
+    qDebug().noquote() << line;
+    batchEditor->Log(line + "\n");
     // The frames of a stack cleared since belong to no stack.
     if ((i1 ? i1ArrivingGeneration : i0ArrivingGeneration) != (i1 ? i1Generation : i0Generation))
         return;
     StackLack &lack = i1 ? i1Lack : i0Lack;
     lack.lacking += refused;
     lack.files += files;
+    lack.line = line;
     pointFitRefusalLogged = false;
+    showLoadNote();
+}
+
+void Body::showLoadNote()
+{
+    QStringList lines;
+    for (const StackLack *lack : {&i1Lack, &i0Lack}) {
+        if (!lack->line.isEmpty())
+            lines << lack->line;
+    }
+    const QString note = lines.join(QStringLiteral("; "));
+    ui->LoadNote->setText(note);
+    ui->LoadNote->setToolTip(note);
+    // No room taken from the panels below while there is nothing to say;
+    // the window grows for the line, where the screen has room.
+    const bool appears = !note.isEmpty() && ui->LoadNote->isHidden();
+    ui->LoadNote->setVisible(!note.isEmpty());
+    if (appears && isVisible())
+        growToFit(this);
 }
 
 void Body::logUnlisted(EX_CMD_ID id, const QString &folder, const QString &why)
 {
     const bool i1 = id == EX_load_I1_files_of_pattern;
-    logRefusal(tr("%1: the folder %2 could not be listed (%3): the load is cut short")
-                   .arg(exCmdName(id), folder, why));
-    (i1 ? i1Lack : i0Lack).unlisted = true;
+    const QString line = tr("%1: the folder %2 could not be listed (%3): the load is cut short")
+                             .arg(exCmdName(id), folder, why);
+    logRefusal(line);
+    StackLack &lack = i1 ? i1Lack : i0Lack;
+    lack.unlisted = true;
+    lack.line = line;
     pointFitRefusalLogged = false;
+    showLoadNote();
 }
 
 QString Body::incompleteStack() const
@@ -322,6 +351,7 @@ void Body::clearI1Files()
     clearTiffDataList(i1Frames);
     i1DarkMeans.clear();
     i1Lack = StackLack();
+    showLoadNote();
     // Frames of the jobs asked for so far no longer belong to the stack.
     const quint64 g = ++i1Generation;
     LoadTiff *loader = i1Loader;
@@ -339,6 +369,7 @@ void Body::clearI0Files()
     clearTiffDataList(i0Frames);
     i0DarkMeans.clear();
     i0Lack = StackLack();
+    showLoadNote();
     const quint64 g = ++i0Generation;
     LoadTiff *loader = i0Loader;
     QMetaObject::invokeMethod(

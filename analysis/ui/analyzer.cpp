@@ -641,10 +641,17 @@ void Analyzer::setElemsProgress(double perCent)
     ui->ElemsProgress->setText(QString::asprintf("%5.2f", perCent));
 }
 
-void Analyzer::setRunNote(const QString &note)
+void Analyzer::setRunNote(Run run, const QString &note)
 {
-    ui->RunNote->setText(note);
-    ui->RunNote->setToolTip(note);
+    QLabel *label = run == Run::Elems    ? ui->ElemsRunNote
+                    : run == Run::Residual ? ui->RARunNote
+                                           : ui->RunNote;
+    const bool appears = label->text().isEmpty() && !note.isEmpty();
+    label->setText(note);
+    label->setToolTip(note);
+    // The line takes a row: the window grows for it where the screen has room.
+    if (appears && isVisible())
+        growToFit(this);
 }
 
 void Analyzer::setLCFStd(int no, bool use, double dE, QString fname, QString isVic)

@@ -42,6 +42,9 @@ class Analyzer : public QFrame
     Q_OBJECT
 
 public:
+    // The three area runs, each with its Analyze button and its note.
+    enum class Run { Fit, Elems, Residual };
+
     explicit Analyzer(QWidget *parent = nullptr);
     // Stops the worker's thread and waits for it before anything is freed.
     ~Analyzer() override;
@@ -172,9 +175,9 @@ public slots:
     void reAnalyzeSpectrum();
     void setProgress(double perCent);
     void setElemsProgress(double perCent);
-    // The note of the last area run (boxes without a result), below Analyze;
-    // empty clears it.
-    void setRunNote(const QString &note);
+    // The note of the last run of a kind (boxes without a result, a
+    // refusal), beside the Analyze button of that run; empty clears it.
+    void setRunNote(Run run, const QString &note);
     // The fit's fields (the rows' fractions and amounts, the residual) and
     // the edge position's hold no number: their fit failed.
     void showNoFit(bool fit, bool edge);

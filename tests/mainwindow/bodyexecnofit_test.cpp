@@ -142,11 +142,37 @@ TEST(ExecNoFit, SameReferenceTwiceSavesNothingAndSaysWhy)
 // their exec commands and the set-up lines showing one of their maps.
 const int ids[] = {EX_analyzer_exec_LCF, EX_analyzer_exec_elems, EX_analyzer_exec_ra, EX_calib_exec};
 const char *const execs[] = {"analyzer_exec_LCF", "analyzer_exec_elems", "analyzer_exec_ra", "calib_exec"};
+// Where each run's line shows: beside its own Analyze button (the
+// calibration's in its window).
+const char *const notes[] = {"RunNote", "ElemsRunNote", "RARunNote", "RunNote"};
 const QStringList setUps[] = {{"analyzer_select_image 0"},
                               {"analyzer_select_analysis_mode 2", "analyzer_target_elements Fe",
                                "analyzer_elems_select_disp_mode 0"},
                               {"analyzer_select_image 4"},
                               {}};
+
+// A refused run says why just below the Analyze button pressed and leaves
+// the other two buttons' lines as they were.
+TEST(ExecNoFit, RefusalShowsBesideThePressedButton)
+{
+    Body body;
+    Analyzer *an = body.analysisWindow();
+    an->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(an));
+    const char *const buttons[] = {"AskRAAnalyze", "AskAnalyze", "AskAnalyzeElems"};
+    const char *const notes[] = {"RARunNote", "RunNote", "ElemsRunNote"};
+    for (int k = 0; k < 3; k++) {
+        auto *button = an->findChild<QPushButton *>(buttons[k]);
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (int j = 0; j < 3; j++)
+            EXPECT_EQ(an->findChild<QLabel *>(notes[j])->text(), j <= k ? "No I1 image is loaded" : "")
+                << buttons[k] << " " << notes[j];
+        const QLabel *note = an->findChild<QLabel *>(notes[k]);
+        EXPECT_EQ(note->parentWidget(), button->parentWidget());
+        EXPECT_GE(note->y(), button->geometry().bottom());
+        EXPECT_LT(note->y(), button->geometry().bottom() + button->height());
+    }
+}
 
 // A plain click on the image leaves an area of no size: the runs then
 // refused say it is empty (batch log, below Analyze, calibration window); an
@@ -231,7 +257,7 @@ TEST_P(RefusedTile, SavesNothingUnderTheNextTilesName)
     EXPECT_EQ(batch.log().split('\n').count(why), 1) << batch.log().toStdString();
     EXPECT_EQ(batch.log().count("nothing is saved: " + why), calib ? 1 : 2);
     QWidget *window = calib ? static_cast<QWidget *>(body.calibrationWindow()) : an;
-    EXPECT_EQ(window->findChild<QLabel *>("RunNote")->text().toStdString(), why.toStdString());
+    EXPECT_EQ(window->findChild<QLabel *>(notes[GetParam()])->text().toStdString(), why.toStdString());
     EXPECT_EQ(done.count(id), 1);
     EXPECT_TRUE(!elems || numbersIn(an->elems[0], {"DMuT", "Ratio"}) == 0);
     EXPECT_TRUE(id != EX_analyzer_exec_LCF || fitNumbers() == 0);
@@ -305,7 +331,7 @@ TEST_P(RefusedWithoutI1, KeepsEveryMap)
     ASSERT_TRUE(batch.runs({execs[GetParam()], save("after")}));
     const QString why = "No I1 image is loaded";
     EXPECT_EQ(batch.log().split('\n').count(why), 1) << batch.log().toStdString();
-    EXPECT_EQ(window->findChild<QLabel *>("RunNote")->text().toStdString(), why.toStdString());
+    EXPECT_EQ(window->findChild<QLabel *>(notes[GetParam()])->text().toStdString(), why.toStdString());
     EXPECT_EQ(done.count(id), 1);
     EXPECT_TRUE(files.savedMap("after") == before) << files.savedMap("after").join('\n').toStdString();
     EXPECT_EQ(fields(), shown);

@@ -479,6 +479,33 @@ TEST_F(BodyStacks, StacksAreLoadedUpToTheMemoryAndNoFurther)
     EXPECT_EQ(batch.log().count("I0 stack: 1 of 3 images were left out (memory)"), 1);
 }
 
+// A load by hand that leaves images out says so once in the batch log, as a
+// batch command's load does, and below the data panels until the stack is
+// loaded whole.
+TEST_F(BodyStacks, LoadByHandThatLeftImagesOutSaysSoInTheMainWindow)
+{
+    const QStringList i1 = stack("i1", {8950, 8960, 8970, 8980}, {1, 2, 3, 4});
+    TiffData probe;
+    ASSERT_TRUE(probe.load(i1[0], nullptr));
+    LoadTiff *loader = body.i1LoadWorker();
+    const auto limit = [loader](qint64 bytes) {
+        QMetaObject::invokeMethod(loader, [=] { loader->setMemoryLimit(bytes); }, Qt::BlockingQueuedConnection);
+    };
+    limit(probe.memoryBytes() * 5 / 2);
+    BatchWindow batch(body.batchCtrl());
+    const QString line = "I1 stack: 2 of 4 images were left out (memory)";
+    ASSERT_TRUE(load(body.i1Panel(), i1));
+    EXPECT_EQ(widget<QLabel>("LoadNote")->text(), line);
+    EXPECT_FALSE(widget<QLabel>("LoadNote")->isHidden());
+    ASSERT_TRUE(batch.runs({"load_I1_files NEW " + i1.join(' ')}));
+    EXPECT_EQ(batch.log().count(line), 2) << batch.log().toStdString();
+    limit(0);
+    ASSERT_TRUE(load(body.i1Panel(), i1));
+    EXPECT_TRUE(widget<QLabel>("LoadNote")->isHidden());
+    ASSERT_TRUE(batch.runs({":echo whole"}));
+    EXPECT_EQ(batch.log().count("were left out"), 2);
+}
+
 // Keys, a click in the groove and the wheel on the slider show the frame it
 // points at, with one update of the point spectrum each, as a drag does; so
 // do the program's own moves of the slider.

@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -289,6 +291,32 @@ TEST_F(AnalyzerWindow, ClearedReferenceLeavesTheFit)
     ASSERT_GT(a.dEdgeComp.count(), 0);
     comparison->findChild<QPushButton *>("Clear")->click();
     EXPECT_EQ(a.dEdgeComp.count(), 0);
+}
+
+// The reference rows' dialogs, made at first use, open where dialogs made
+// with the rows would stand: in the group's last folder when it moved after
+// the row took its file, else in the file's folder.
+TEST_F(AnalyzerWindow, ReferenceDialogsOpenWhereTheGroupLastMoved)
+{
+    TestFiles files;
+    const auto folder = [&](const QString &name) {
+        return QFileInfo(files.writeText(name + "/r.dat", "1 1\n")).canonicalPath();
+    };
+    const QString a = folder("a"), b = folder("b"), c = folder("c");
+    Analyzer an;
+    const auto open = [&](int row) {
+        an.refs[row]->fileSelect()->findChild<QPushButton *>("Select")->click();
+        return an.refs[row]->fileSelect()->findChild<QFileDialog *>();
+    };
+    an.setLCFStd(0, true, 0.0, a + "/r.dat", "0");
+    QFileDialog *second = open(1);
+    second->setDirectory(b);
+    emit second->directoryEntered(b);
+    an.refs[2]->fileSelect()->load(c + "/r.dat");
+    EXPECT_EQ(open(0)->directory().absolutePath(), b);
+    EXPECT_EQ(open(2)->directory().absolutePath(), c);
+    for (QFileDialog *d : an.findChildren<QFileDialog *>())
+        d->hide();
 }
 
 TEST_F(AnalyzerWindow, StepComparisonSpectrum)
