@@ -31,6 +31,18 @@ void ChildProgram::setEnv(const QString &variable, const QString &value)
     settings << variable + "=" + value;
 }
 
+void ChildProgram::unsetEnv(const QString &variable)
+{
+    env.remove(variable);
+    settings << "no " + variable;
+}
+
+void ChildProgram::withoutRun()
+{
+    arguments.removeAll("-x");
+    settings << "without -x";
+}
+
 void ChildProgram::setupChildProcess()
 {
     for (const auto &l : limits) {

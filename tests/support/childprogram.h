@@ -19,6 +19,10 @@ public:
     // A limit of the child (RLIMIT_DATA, RLIMIT_AS), in bytes.
     void setLimit(int resource, qint64 bytes);
     void setEnv(const QString &name, const QString &value);
+    // Leaves the variable out of the child's environment.
+    void unsetEnv(const QString &name);
+    // Started without "-x": the batch is loaded, not run.
+    void withoutRun();
 
     // Runs the programs, at most parallel at once; one still running after
     // boundMs is killed.
