@@ -69,8 +69,9 @@ int main(int argc, char **argv)
     // ran short, before anything unwinds through Qt's code.
     OwnAllocation::installFailureHandlers();
     // GLib's event loop aborts the program where an allocation of its own
-    // fails; Qt's own loop throws, and the program ends with its line.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+    // fails; Qt's own loop throws, and the program ends with its line. Qt
+    // takes an empty value as unset.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
 #if VANTOSCOPE_CLASSIC
     Variant::setClassic(true);
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     tuneAllocator();
     initApplication();
     cfg.init(argc, argv, QString(), QStringList());
+    if (!chooseScreen(cfg))
+        return 1;
 
     QApplication *app = new QApplication(argc, argv);
     QTranslator *translator = new QTranslator();

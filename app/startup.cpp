@@ -26,6 +26,8 @@
 #include "core/outofmemory.h"
 #include "core/procfile.h"
 
+#include <cstdio>
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 QString chooseConfigFile(const Cfg &store, const QString &appDir)
@@ -71,6 +73,49 @@ bool StartupOptions::loadsBatchFile() const
     if (batchFile.isEmpty())
         return false;
     return batchFileNamed || QFileInfo::exists(batchFile);
+}
+
+namespace {
+
+// Whether the X server DISPLAY names accepts a connection, asked through
+// libxcb as Qt's own platform asks it; taken as yes where the library is
+// missing, and Qt then judges.
+bool xDisplayOpens()
+{
+    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb)
+        return true;
+    using Connect = void *(*)(const char *, int *);
+    using Check = int (*)(void *);
+    using Disconnect = void (*)(void *);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<Check>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool opens = true;
+    if (connect && hasError && disconnect) {
+        void *c = connect(nullptr, nullptr);
+        opens = hasError(c) == 0;
+        disconnect(c);
+    }
+    dlclose(xcb);
+    return opens;
+}
+
+} // namespace
+
+bool chooseScreen(const Cfg &store)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || store.keys.contains("-platform")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && xDisplayOpens())
+        return true;
+    if (startupOptions(store).execBatch) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    std::fputs("No display: the program needs a display, or -x to run its batch without one\n", stderr);
+    return false;
 }
 
 bool installTranslation(QTranslator *own)

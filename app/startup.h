@@ -43,6 +43,14 @@ void initApplication();
 // Registers every type that crosses threads, under every name used.
 void registerMetaTypes();
 
+// Where no platform is chosen (QT_QPA_PLATFORM unset or empty, no
+// "-platform") and no display can be opened (no WAYLAND_DISPLAY, and DISPLAY
+// unset or naming an X server that does not answer), a "-x" start runs
+// headless: QT_QPA_PLATFORM is set to offscreen. Without "-x" it writes one
+// line to stderr and returns false: the program can not start. Called before
+// the application is made.
+bool chooseScreen(const Cfg &store);
+
 // Ends the program with "Not enough memory to start the program" (exit
 // status 1) when the process's data or address-space limit leaves less room
 // than the program needs to start and run a small batch. Called first thing,

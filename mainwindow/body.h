@@ -549,9 +549,10 @@ private:
     // Writes note (none when empty) where the summary of f goes.
     void noteRunLine(const RunFailures &f, const QString &note);
     // A run of f's kind refused for want of a whole stack (no I1 image, a
-    // stack memory cut short) changes nothing: maps, fields and f stay as
-    // they were; only why is noted.
-    void keepMapsWithoutI1(const RunFailures &f);
+    // stack memory cut short) changes nothing: maps and fields stay as they
+    // were, and why is noted. Without I1 f stays too; for a stack cut short
+    // f holds why as the reason of those of the run's maps that hold no data.
+    void keepMapsWithoutI1(RunFailures &f, const QVector<Analyzed2DRes *> &maps);
     // No run may read the stacks: no I1 image, or one memory cut short.
     bool stacksUnusable() const { return i1Frames.isEmpty() || !incompleteStack().isEmpty(); }
     // Why a run can not start: no I1 image, an incomplete stack, or problem;

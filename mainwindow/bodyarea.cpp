@@ -123,7 +123,7 @@ bool Body::beginAreaRun(AreaRun kind, int token, const QString &problem)
     RunFailures &failures = kind == AreaRun::Elems ? elemsFailures : fitFailures;
     if (stacksUnusable()) {
         logDebug("2da: " + runRefusal(problem) + "; nothing is analysed");
-        keepMapsWithoutI1(failures);
+        keepMapsWithoutI1(failures, areaRunMaps(kind));
         reportRunEnd(completionOf(kind), token);
         return false;
     }
@@ -299,10 +299,18 @@ QString Body::runRefusal(const QString &problem) const
     return problem.isEmpty() ? QString() : tr("The run did not start: %1").arg(problem);
 }
 
-void Body::keepMapsWithoutI1(const RunFailures &f)
+void Body::keepMapsWithoutI1(RunFailures &f, const QVector<Analyzed2DRes *> &maps)
 {
-    // f is left as it is too: a map it emptied keeps its reason.
-    noteRunLine(f, runRefusal(QString()));
+    const QString why = runRefusal(QString());
+    if (!i1Frames.isEmpty()) {
+        f.start(0);
+        f.refuse(why);
+        for (const Analyzed2DRes *map : maps) {
+            if (map && !map->hasData())
+                f.leftEmpty(map);
+        }
+    }
+    noteRunLine(f, why);
 }
 
 bool Body::analysisAreaEmpty() const

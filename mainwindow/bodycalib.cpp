@@ -69,7 +69,7 @@ void Body::execCalibration()
             qDebug() << "Calibration: no I1 image is loaded; nothing is calibrated";
         else
             logDebug("Calibration: " + runRefusal(QString()) + "; nothing is calibrated");
-        keepMapsWithoutI1(calibFailures);
+        keepMapsWithoutI1(calibFailures, {&eShiftMap});
         reportRunEnd(EX_calib_exec, token);
         return;
     }

@@ -26,6 +26,12 @@ double numberIn(const QLineEdit *edit)
     return 0.0;
 }
 
+// The maps a run fills: the jump, the rest and their ratio.
+QVector<Analyzed2DRes *> raMaps(Analyzer *a)
+{
+    return {&a->dMutMap, &a->restMap, &a->ratioMap};
+}
+
 } // namespace
 
 void Body::startRA2DAnalysis()
@@ -37,12 +43,11 @@ void Body::startRA2DAnalysis()
             qDebug() << "Residual absorption: no I1 image is loaded; no maps are made";
         else
             qDebug().noquote() << "Residual absorption: " + runRefusal(QString()) + "; no maps are made";
-        keepMapsWithoutI1(raFailures);
+        keepMapsWithoutI1(raFailures, raMaps(analyzer));
         return;
     }
     if (!askAnalyzeCond(raArea)) {
-        refuseRun(raFailures, {&analyzer->dMutMap, &analyzer->restMap, &analyzer->ratioMap},
-                  areaRefusal());
+        refuseRun(raFailures, raMaps(analyzer), areaRefusal());
         return;
     }
     raFailures.start(raArea.centreCount());
@@ -51,7 +56,7 @@ void Body::startRA2DAnalysis()
     raEnergy = numberIn(analyzer->raEnergyEdit());
 
     Analyzed2DRes **const targets[] = {&raDMutMap, &raRestMap, &raRatioMap};
-    Analyzed2DRes *const maps[] = {&analyzer->dMutMap, &analyzer->restMap, &analyzer->ratioMap};
+    const QVector<Analyzed2DRes *> maps = raMaps(analyzer);
     for (int i = 0; i < 3; i++) {
         *targets[i] = maps[i];
         maps[i]->setArea(raArea);

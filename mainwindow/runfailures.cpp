@@ -61,7 +61,12 @@ void RunFailures::empty(Analyzed2DRes *map, const AnalyzeCond &area)
     if (!map)
         return;
     map->setArea(area);
-    if (!emptied(map))
+    leftEmpty(map);
+}
+
+void RunFailures::leftEmpty(const Analyzed2DRes *map)
+{
+    if (map && !emptied(map))
         emptiedMaps.append(map);
 }
 

@@ -41,6 +41,8 @@ public:
     // Leaves map (null: none) with the run's area and no data, marked as
     // left so by this run.
     void empty(Analyzed2DRes *map, const AnalyzeCond &area);
+    // Marks map (null: none) as left without data by this run, as it is.
+    void leftEmpty(const Analyzed2DRes *map);
     bool emptied(const Analyzed2DRes *map) const;
     bool refused() const { return !refusal.isEmpty(); }
 

@@ -117,8 +117,9 @@ TEST(ProgramLimits, ASmallPairMapsWholeUnderLimits)
 
 // An I1 stack that can not fit beside the room a run over it needs under a
 // data limit is cut short by each load, which says so once; cleared and
-// loaded again it leaves out as many again. The run refuses the stack with one
-// line naming it and memory, and nothing is saved.
+// loaded again it leaves out as many again. The run and the calibration refuse
+// the stack with one line naming it and memory, and nothing is saved: the
+// saves of their maps, which hold no data, give that line as the reason.
 TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
 {
     SKIP_IN_SANITIZER_BUILDS();
@@ -133,7 +134,8 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
                             .replace("analyzer_exec_LCF\n", QString("clear_I1_files\n"
                                                              "load_I1_files_of_pattern NEW i1/ *.tif\n")
                                                          .repeated(2)
-                                                     + "analyzer_exec_LCF\n"));
+                                                     + "analyzer_exec_LCF\n")
+                            .replace(":echo", "calib_exec\ncalib_save_map out" + k + "/shift.emp\n:echo"));
         QDir(files.dir()).mkpath("out" + k);
         limited(runs, program, files.dir(), "run" + k + ".bat", RLIMIT_DATA, 200 * MB);
     }
@@ -154,9 +156,11 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
         EXPECT_GT(leftOut[0].toInt(), 0);
         EXPECT_LE(leftOut[1].toInt(), leftOut[0].toInt() + 1);
         EXPECT_EQ(leftOut[2], leftOut[1]);
-        EXPECT_TRUE(log.contains(QString("The I1 stack is incomplete: %1 of %2 images were left out (memory)")
-                                     .arg(leftOut[2])
-                                     .arg(frames)));
+        const QString incomplete = QString("The I1 stack is incomplete: %1 of %2 images were left out (memory)")
+                                       .arg(leftOut[2])
+                                       .arg(frames);
+        EXPECT_EQ(log.count("saveData: nothing is saved: " + incomplete + "\n"), 1);
+        EXPECT_EQ(log.count("saveEMap: nothing is saved: " + incomplete + "\n"), 1);
         EXPECT_TRUE(QDir(files.path(QString("out%1").arg(k))).entryList(QDir::Files).isEmpty());
     }
 }

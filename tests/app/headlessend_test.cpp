@@ -1,17 +1,74 @@
 // Headless "-x" runs whose loops echo without a command, small texts a million
 // times or large ones for ever, are given up by the interpreter; the program
 // then ends with exit status 1 within seconds, however much was echoed, and
-// its memory stays bounded meanwhile.
+// its memory stays bounded meanwhile. Where no display can be opened a "-x"
+// run goes on headless; without "-x" the program ends at once.
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 
+#include "support/childprogram.h"
+#include "support/edgestacks.h"
 #include "support/testfiles.h"
 #include "support/timing.h"
 
 namespace {
+
+// Both programs, offscreen with "-x", then with and without "-x" where no
+// display is named (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) and where
+// DISPLAY names no X server: a "-x" batch without quit saves the offscreen
+// run's map and ends with exit status 0, in Qt's own event loop although
+// QT_NO_GLIB is set empty (the loader's bindings show which loop ran); without
+// "-x" one line says why and the program ends with exit status 1.
+TEST(HeadlessEnd, ABatchRunsWhereNoDisplayOpens)
+{
+    TestFiles files;
+    ASSERT_TRUE(EdgeStacks::write(files.dir(), VANTOSCOPE_MAKEDEMO, 40, 12));
+    int unused = 57;
+    while (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(unused)))
+        unused++;
+    const QString displays[] = {"offscreen", "", "", QString(":%1").arg(unused), QString(":%1").arg(unused)};
+    std::vector<std::unique_ptr<ChildProgram>> runs;
+    std::vector<ChildProgram *> all;
+    for (int k = 0; k < 10; k++) {
+        const QString n = QString::number(k);
+        files.writeText("run" + n + ".bat", EdgeStacks::lcfBatch(12, "map" + n + "_.dat").remove("quit\n"));
+        runs.emplace_back(new ChildProgram(k < 5 ? VANTOSCOPE_PROGRAM : VANTOSCOPE_CLASSIC_PROGRAM,
+                                           files.dir(), "run" + n + ".bat"));
+        ChildProgram *r = all.emplace_back(runs.back().get());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_BIND_NOW"})
+            r->unsetEnv(name);
+        for (const auto &[name, value] : {std::pair{"QT_NO_GLIB", ""}, {"LD_DEBUG", "bindings"}})
+            r->setEnv(name, value);
+        r->setEnv("LD_DEBUG_OUTPUT", files.path("ld" + n));
+        if (!displays[k % 5].isEmpty())
+            r->setEnv(displays[k % 5] == "offscreen" ? "QT_QPA_PLATFORM" : "DISPLAY", displays[k % 5]);
+        if (k % 5 == 2 || k % 5 == 4)
+            r->withoutRun();
+    }
+    ChildProgram::runAll(all, 4, 60000 * SlowBuild);
+    for (int k = 0; k < 10; k++) {
+        const ChildProgram &r = *runs[k];
+        SCOPED_TRACE(r.describe());
+        const bool exec = k % 5 != 2 && k % 5 != 4;
+        EXPECT_TRUE(r.endedByItself() && r.status() == (exec ? 0 : 1));
+        if (!exec) {
+            EXPECT_EQ(r.log().toStdString(),
+                      "No display: the program needs a display, or -x to run its batch without one\n");
+            continue;
+        }
+        const QStringList reference = files.savedMap(QString("map%1_").arg(k - k % 5));
+        EXPECT_GT(reference.size(), 144);
+        EXPECT_TRUE(r.log().contains("batch done") && files.savedMap("map" + QString::number(k) + "_") == reference);
+        const QString ld = QDir(files.dir()).entryList({QString("ld%1.*").arg(k)}).value(0);
+        EXPECT_TRUE(files.read(ld).contains("QEventDispatcherUNIX13processEvents"));
+        EXPECT_FALSE(files.read(ld).contains("QEventDispatcherGlib13processEvents"));
+    }
+}
 
 TEST(HeadlessEnd, EndlessEchoLoopsEndTheProgramInTimeWithBoundedMemory)
 {

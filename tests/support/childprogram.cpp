@@ -41,6 +41,18 @@ void ChildProgram::setGroup(const QString &folder)
     settings << "cgroup " + folder;
 }
 
+void ChildProgram::unsetEnv(const QString &variable)
+{
+    env.remove(variable);
+    settings << "no " + variable;
+}
+
+void ChildProgram::withoutRun()
+{
+    arguments.removeAll("-x");
+    settings << "without -x";
+}
+
 void ChildProgram::setupChildProcess()
 {
     for (const auto &l : limits) {

@@ -22,6 +22,10 @@ public:
     // The control group (its folder) the child joins; one that can not be
     // joined ends it with exit status 125.
     void setGroup(const QString &folder);
+    // Leaves the variable out of the child's environment.
+    void unsetEnv(const QString &name);
+    // Started without "-x": the batch is loaded, not run.
+    void withoutRun();
 
     // Runs the programs, at most parallel at once; one still running after
     // boundMs is killed.
