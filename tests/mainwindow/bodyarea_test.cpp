@@ -454,7 +454,10 @@ TEST_P(BodyAreaClear, DuringARunFinishesItFirst)
             else
                 body.clearDark();
         });
-    EXPECT_EQ(run(&Body::start2DAnalysis, 0, 0, W, H), QList<int>{EX_analyzer_exec_LCF});
+    QList<int> ids = run(&Body::start2DAnalysis, 0, 0, W, H);
+    // The New load reports its own end, before the run's or after it.
+    EXPECT_LE(ids.removeAll(EX_load_I1_files), way == 1 ? 1 : 0);
+    EXPECT_EQ(ids, QList<int>{EX_analyzer_exec_LCF});
     QObject::disconnect(c);
     EXPECT_TRUE(cleared);
     EXPECT_EQ(an->findChild<QLabel *>("Progress")->text(), "100.00");
