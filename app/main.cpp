@@ -69,8 +69,8 @@ int main(int argc, char **argv)
     // ran short, before anything unwinds through Qt's code.
     OwnAllocation::installFailureHandlers();
     // GLib's event loop aborts the program where an allocation of its own
-    // fails; Qt's own loop throws, and the program ends with its line. Qt
-    // takes an empty value as unset.
+    // fails; under Qt's own loop the program ends with its line. Qt takes
+    // an empty value as unset.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
 #if VANTOSCOPE_CLASSIC
