@@ -96,6 +96,24 @@ TEST_F(BodyExecImage, LoadsByListAndByPattern)
     ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + files.path("d") + " *.tif", 4));
     EXPECT_TRUE(body.i1Stack().isEmpty());
     EXPECT_EQ(ids, QVector<int>({4, 4, 4, 5, 5, 4, 4}));
+
+    // A folder that can not be listed cuts the load short, never reads as a
+    // folder without files: the stack it adds to is no stack to analyse.
+    ASSERT_TRUE(load("load_I1_files NEW " + frames("v", {8950, 8960}), 4));
+    DebugCapture log;
+    ASSERT_TRUE(load("load_I1_files_of_pattern add " + files.path("none") + "/ *.tif", 4));
+    EXPECT_EQ(log.count("load_I1_files_of_pattern: the folder " + files.path("none")
+                        + "/ could not be listed (No such file or directory): the load is cut short"),
+              1);
+    EXPECT_EQ(body.i1Stack().size(), 2);
+    const QString refused = "The I1 stack is incomplete: its folder could not be listed";
+    const int said = log.count(refused);
+    run("analyzer_exec_LCF");
+    EXPECT_EQ(log.count(refused), said + 1);
+    // A new load that lists its folder lifts the mark.
+    ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + dir + " *.tif", 4));
+    run("analyzer_exec_LCF");
+    EXPECT_EQ(log.count(refused), said + 1);
 }
 
 TEST_F(BodyExecImage, LoadWithoutFilesCompletesAtOnce)
