@@ -316,7 +316,10 @@ bool TiffData::readTiff(const QString &fileName)
     toff_t exifOffset = 0;
     if (TIFFGetField(tif.get(), TIFFTAG_EXIFIFD, &exifOffset)) {
         const tdir_t imageDir = TIFFCurrentDirectory(tif.get());
-        if (TIFFReadEXIFDirectory(tif.get(), exifOffset)) {
+        const bool exif = TIFFReadEXIFDirectory(tif.get(), exifOffset);
+        if (libraryRanShort())
+            return false;
+        if (exif) {
             double t = 0;
             if (exposureTime(tif.get(), t)) {
                 if (std::isfinite(t) && t >= 0)
@@ -327,8 +330,6 @@ bool TiffData::readTiff(const QString &fileName)
         } else {
             qDebug() << "Can not read the EXIF directory of" << fileName;
         }
-        if (libraryRanShort())
-            return false;
         // Back to the image before reading pixels.
         const bool back = TIFFSetDirectory(tif.get(), imageDir);
         if (libraryRanShort())

@@ -347,8 +347,9 @@ TEST_F(AllocationFailure, InTheGuiThreadsBatchCommands)
 
 // Allocations that earlier builds did not survive: the loader thread's
 // queue of a load (which hung the batch), the threads of its pool (which
-// unwound through Qt), libtiff's list of a frame's tag values (after which
-// the frame was read on and the program crashed), the listing of a load pattern's folder (read as a
+// unwound through Qt), libtiff's list of a frame's tag values and its
+// fields of the EXIF directory (after which the frame was read on and the
+// program crashed), the listing of a load pattern's folder (read as a
 // folder without files, the map then made without I0).
 TEST_F(AllocationFailure, OfOneSize)
 {
@@ -356,6 +357,7 @@ TEST_F(AllocationFailure, OfOneSize)
     failSized("QThread", 96, {2, 3, 4});
     failSized("QThread", 120, {1, 2, 3});
     failSized("Thread (pooled)", 24, {1, 2, 3});
+    failSized("Thread (pooled)", 648, {1, 2});
     failSized(QString(), 32816, {1, 2}, true);
 }
 
