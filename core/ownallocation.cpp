@@ -60,11 +60,6 @@ void OwnAllocation::installFailureHandlers() noexcept
     std::set_new_handler(failedAllocation);
 }
 
-bool OwnAllocation::handlersInstalled() noexcept
-{
-    return installed.load(std::memory_order_relaxed);
-}
-
 // Qt checks its own allocations and throws std::bad_alloc where one failed:
 // outside a mark that throw ends the program at once, before it unwinds
 // through Qt's frames. The sanitizers have their own hook here.

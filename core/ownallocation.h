@@ -26,7 +26,6 @@ public:
     // (endForLackOfMemory): a new handler, and std::bad_alloc thrown by
     // Qt's own allocation checks. Called once, before any thread starts.
     static void installFailureHandlers() noexcept;
-    static bool handlersInstalled() noexcept;
 
     // new (std::nothrow) T(args) inside a mark: null where memory ran short.
     template <typename T, typename... Args> static T *make(Args &&...args) noexcept

@@ -25,6 +25,12 @@
 
 namespace {
 
+// The analysis window's line of a run of that kind.
+Analyzer::Run noteOf(Body::AreaRun kind)
+{
+    return kind == Body::AreaRun::Elems ? Analyzer::Run::Elems : Analyzer::Run::Fit;
+}
+
 // Debug lines of skipped blocks, dropped answers and notes written in one
 // run; the rest are counted and summed up at its end.
 const int LoggedPerRun = 3;
@@ -155,8 +161,7 @@ bool Body::beginAreaRun(AreaRun kind, int token, const QString &problem)
     areaNotes = 0;
     areaLastValues.clear();
     areaFailures().start(areaBlocksTotal);
-    analyzer->setRunNote(kind == AreaRun::Elems ? Analyzer::Run::Elems : Analyzer::Run::Fit,
-                         QString());
+    analyzer->setRunNote(noteOf(kind), QString());
     // Both flags, and whatever was asked before the run no longer counts.
     analyzer->setContAccess(true);
     analyzer->setAreaRunActive(true);
@@ -237,8 +242,7 @@ void Body::endAreaRun(bool completed, bool stopLog)
             kind == AreaRun::Elems
                 ? tr("Stopped; the element maps are unfinished, %1 of %2 blocks done")
                 : tr("Stopped; the reference-fit maps are unfinished, %1 of %2 blocks done");
-        analyzer->setRunNote(kind == AreaRun::Elems ? Analyzer::Run::Elems : Analyzer::Run::Fit,
-                             note.arg(areaBlocksDone).arg(areaBlocksTotal));
+        analyzer->setRunNote(noteOf(kind), note.arg(areaBlocksDone).arg(areaBlocksTotal));
     }
     // A stopped run walked only part of its area: no summary of it.
     if (completed && !failed)
