@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QTranslator>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <exception>
@@ -11,41 +12,10 @@
 #include "core/globals.h"
 #include "core/outofmemory.h"
 #include "core/ownallocation.h"
+#include "app/screenchoice.h"
 #include "app/startup.h"
 #include "mainwindow/body.h"
 #include "variant/variant.h"
-
-// Whether the program runs without a screen (the offscreen or minimal platform).
-static bool isHeadless()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == "offscreen" || platform == "minimal";
-}
-
-// A headless "-x" run can be neither watched nor closed: once the interpreter
-// has no run left, the program ends with exit status 1 if the last run was
-// given up by its bounds or the batch file could not be read, and with 0 once
-// the batch file's run has ended without quitting.
-// The first end decides the exit status.
-static void exitWhenHeadlessRunEnds(BatchCtrl *batch, bool fileRefused)
-{
-    auto ending = std::make_shared<bool>(false);
-    QObject::connect(batch, &BatchCtrl::runsEnded, batch, [fileRefused, ending](bool givenUp) {
-        if ((!givenUp && !fileRefused) || *ending)
-            return;
-        *ending = true;
-        qDebug() << (givenUp ? "The batch run was given up" : "The batch file could not be read")
-                 << "and no screen can show it: the program ends";
-        QCoreApplication::exit(1);
-    });
-    QObject::connect(batch, &BatchCtrl::editorRunsEnded, batch, [ending](bool givenUp) {
-        if (givenUp || *ending)
-            return;
-        *ending = true;
-        qDebug() << "The batch run has ended and no screen can show the program: it ends";
-        QCoreApplication::exit(0);
-    });
-}
 
 // An exception nothing caught: memory that ran short ends the program with
 // its line (as too little to start, before it has started).
@@ -79,7 +49,7 @@ int main(int argc, char **argv)
     tuneAllocator();
     initApplication();
     cfg.init(argc, argv, QString(), QStringList());
-    if (!chooseScreen(cfg))
+    if (!chooseScreen(cfg, argc, argv))
         return 1;
 
     QApplication *app = new QApplication(argc, argv);
@@ -95,18 +65,19 @@ int main(int argc, char **argv)
     const StartupOptions options = startupOptions(cfg);
     if (!options.noTranslation)
         installTranslation(translator);
+    // Headless, a start that runs nothing ends at once, before the main window
+    // would run the configuration file's batch lines.
+    if (!options.execValue.isEmpty() && isHeadless()) {
+        std::fputs(qPrintable(execValueLine(options.execValue) + '\n'), stderr);
+        delete translator;
+        delete app;
+        return 1;
+    }
 
     Body *body = new Body();
     QObject::connect(body, SIGNAL(finishing()), app, SLOT(closeAllWindows()));
     body->show();
-    bool fileRefused = false;
-    if (options.loadsBatchFile())
-        fileRefused = !body->batchCtrl()->setBatchFile(options.batchFile);
-    if (options.execBatch) {
-        if (isHeadless())
-            exitWhenHeadlessRunEnds(body->batchCtrl(), fileRefused);
-        body->batchCtrl()->execBatchSlot();
-    }
+    startBatch(body->batchCtrl(), options);
 
     programStarted();
     const int result = app->exec();

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -15,6 +16,7 @@
 #include "batch/batchcmdtables.h"
 #include "calibration/empheader.h"
 #include "batch/cmdline.h"
+#include "batch/ui/batchctrl.h"
 #include "core/colorscale.h"
 #include "core/globals.h"
 #include "core/physicaltables.h"
@@ -26,8 +28,7 @@
 #include "core/outofmemory.h"
 #include "core/procfile.h"
 
-#include <cstdio>
-#include <dlfcn.h>
+#include <memory>
 #include <sys/resource.h>
 
 QString chooseConfigFile(const Cfg &store, const QString &appDir)
@@ -65,6 +66,7 @@ StartupOptions startupOptions(const Cfg &store)
     o.execBatch = store.keys.contains("-x");
     o.batchFileNamed = store.keys.contains("-b");
     o.batchFile = o.batchFileNamed ? store.value("-b", "") : QStringLiteral("batchFile.bat");
+    o.execValue = o.execBatch ? store.value("-x", "") : QString();
     return o;
 }
 
@@ -73,49 +75,6 @@ bool StartupOptions::loadsBatchFile() const
     if (batchFile.isEmpty())
         return false;
     return batchFileNamed || QFileInfo::exists(batchFile);
-}
-
-namespace {
-
-// Whether the X server DISPLAY names accepts a connection, asked through
-// libxcb as Qt's own platform asks it; taken as yes where the library is
-// missing, and Qt then judges.
-bool xDisplayOpens()
-{
-    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (!xcb)
-        return true;
-    using Connect = void *(*)(const char *, int *);
-    using Check = int (*)(void *);
-    using Disconnect = void (*)(void *);
-    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<Check>(dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool opens = true;
-    if (connect && hasError && disconnect) {
-        void *c = connect(nullptr, nullptr);
-        opens = hasError(c) == 0;
-        disconnect(c);
-    }
-    dlclose(xcb);
-    return opens;
-}
-
-} // namespace
-
-bool chooseScreen(const Cfg &store)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || store.keys.contains("-platform")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return true;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") && xDisplayOpens())
-        return true;
-    if (startupOptions(store).execBatch) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return true;
-    }
-    std::fputs("No display: the program needs a display, or -x to run its batch without one\n", stderr);
-    return false;
 }
 
 bool installTranslation(QTranslator *own)
@@ -175,6 +134,64 @@ void initApplication()
     if (!loadVictoreenTable())
         qDebug() << "The Victoreen table could not be loaded";
     registerMetaTypes();
+}
+
+QString execValueLine(const QString &value)
+{
+    return QCoreApplication::translate("Startup", "-x takes no file: %1 is not run (\"-b %1 -x\" runs it)")
+        .arg(value);
+}
+
+bool isHeadless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
+namespace {
+
+// A headless "-x" run can be neither watched nor closed: once the interpreter
+// has no run left, the program ends with exit status 1 if the last run was
+// given up by its bounds or the batch file could not be read, and with 0 once
+// the batch file's run has ended without quitting.
+// The first end decides the exit status.
+void exitWhenHeadlessRunEnds(BatchCtrl *batch, bool fileRefused)
+{
+    auto ending = std::make_shared<bool>(false);
+    QObject::connect(batch, &BatchCtrl::runsEnded, batch, [fileRefused, ending](bool givenUp) {
+        if ((!givenUp && !fileRefused) || *ending)
+            return;
+        *ending = true;
+        qDebug() << (givenUp ? "The batch run was given up" : "The batch file could not be read")
+                 << "and no screen can show it: the program ends";
+        QCoreApplication::exit(1);
+    });
+    QObject::connect(batch, &BatchCtrl::editorRunsEnded, batch, [ending](bool givenUp) {
+        if (givenUp || *ending)
+            return;
+        *ending = true;
+        qDebug() << "The batch run has ended and no screen can show the program: it ends";
+        QCoreApplication::exit(0);
+    });
+}
+
+} // namespace
+
+void startBatch(BatchCtrl *batch, const StartupOptions &options)
+{
+    bool fileRefused = false;
+    if (options.loadsBatchFile())
+        fileRefused = !batch->setBatchFile(options.batchFile);
+    if (!options.execValue.isEmpty()) {
+        batch->Log(execValueLine(options.execValue));
+        batch->showLog();
+        return;
+    }
+    if (options.execBatch) {
+        if (isHeadless())
+            exitWhenHeadlessRunEnds(batch, fileRefused);
+        batch->execBatchSlot();
+    }
 }
 
 namespace {

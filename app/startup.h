@@ -22,11 +22,28 @@ struct StartupOptions
     // empty name loads nothing.
     QString batchFile;
     bool batchFileNamed;
+    // What followed "-x" on the command line: "-x" takes no file, and a start
+    // that names one runs nothing.
+    QString execValue;
     // Whether start-up loads batchFile: a named one always (a failure is
     // logged), the default one only when it is there.
     bool loadsBatchFile() const;
 };
 StartupOptions startupOptions(const Cfg &store);
+
+// The line for a value given to "-x": it names the file and says how to run it.
+QString execValueLine(const QString &value);
+
+// Whether the program runs without a screen (the offscreen or minimal platform).
+bool isHeadless();
+
+class BatchCtrl;
+
+// Loads the batch file into the editor and, with "-x", runs the editor's
+// lines. Headless, the program then ends with the run (see startup.cpp). A
+// value given to "-x" runs nothing: execValueLine goes to the log instead,
+// shown in the batch window.
+void startBatch(BatchCtrl *batch, const StartupOptions &options);
 
 class QTranslator;
 
@@ -42,14 +59,6 @@ bool installTranslation(QTranslator *own);
 void initApplication();
 // Registers every type that crosses threads, under every name used.
 void registerMetaTypes();
-
-// Where no platform is chosen (QT_QPA_PLATFORM unset or empty, no
-// "-platform") and no display can be opened (no WAYLAND_DISPLAY, and DISPLAY
-// unset or naming an X server that does not answer), a "-x" start runs
-// headless: QT_QPA_PLATFORM is set to offscreen. Without "-x" it writes one
-// line to stderr and returns false: the program can not start. Called before
-// the application is made.
-bool chooseScreen(const Cfg &store);
 
 // Ends the program with "Not enough memory to start the program" (exit
 // status 1) when the process's data or address-space limit leaves less room

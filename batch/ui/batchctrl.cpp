@@ -167,6 +167,13 @@ void BatchCtrl::Log(const QString &text)
     appendLog({BatchDispatcher::cutLogText(text)}, 0);
 }
 
+void BatchCtrl::showLog()
+{
+    ui->tabWidget->setCurrentWidget(ui->LogsTab);
+    show();
+    raise();
+}
+
 void BatchCtrl::showDispatcherLog(const QString &text)
 {
     appendLog({text}, 0);

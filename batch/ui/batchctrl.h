@@ -51,6 +51,8 @@ public:
     void setText(const QString &text);
     // The progress log's text.
     QString logText() const;
+    // Shows the window at its progress log.
+    void showLog();
     // The lines last dispatched from the editor.
     QStringList statements() const { return cmds; }
 

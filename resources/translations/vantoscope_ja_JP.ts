@@ -1630,6 +1630,13 @@
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>-x takes no file: %1 is not run (&quot;-b %1 -x&quot; runs it)</source>
+        <translation>-x はファイルを取りません: %1 は実行されません（&quot;-b %1 -x&quot; で実行されます）</translation>
+    </message>
+</context>
+<context>
     <name>SumUpCtrl</name>
     <message>
         <source>Sum Up Control</source>

@@ -1,17 +1,21 @@
 // The batch command executor through the real main window: the argument
 // conversions, and the completion of every command, once, to the interpreter.
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "batch/batchcmdtables.h"
 #include "batch/batchdispatcher.h"
 #include "batch/cmdline.h"
 #include "batch/ui/batchctrl.h"
 #include "calibration/ui/calibctrl.h"
+#include "core/cfg.h"
 #include "core/cmdid.h"
 #include "display/imgdispa.h"
 #include "imagedata/ui/selectdatafiles.h"
@@ -134,6 +138,26 @@ TEST_F(BodyExec, EveryCommandCompletesOnceWithItsOwnIdentifier)
     QCoreApplication::processEvents();
     EXPECT_EQ(finishing.count(), 1);
     EXPECT_TRUE(ids.isEmpty());
+}
+
+// A file given to "-x" at start is not run: the named batch file is loaded
+// into the editor, its lines do not run, and the batch window shows a log
+// that names the file.
+TEST_F(BodyExec, AFileGivenToXAtStartRunsNothingAndTheLogSaysSo)
+{
+    QList<QByteArray> args = {"vantoscope", "-b", QFile::encodeName(files.writeText("a.bat", ":echo from a\n")),
+                              "-x", "job.bat"};
+    QVector<char *> argv;
+    for (QByteArray &a : args)
+        argv << a.data();
+    Cfg store;
+    store.parseArgs(argv.size(), argv.data());
+    startBatch(body.batchCtrl(), startupOptions(store));
+    EXPECT_EQ(body.batchCtrl()->text(), ":echo from a\n");
+    EXPECT_TRUE(body.batchCtrl()->isVisible());
+    EXPECT_EQ(body.batchCtrl()->findChild<QTabWidget *>()->currentWidget()->objectName(), "LogsTab");
+    EXPECT_EQ(body.batchCtrl()->logText(), "-x takes no file: job.bat is not run (\"-b job.bat -x\" runs it)");
+    EXPECT_FALSE(waitFor([&] { return body.batchCtrl()->logText().contains("from a"); }, 2000));
 }
 
 // A synthetic stack whose right half has its edge 6 eV higher than the

@@ -53,6 +53,12 @@ void ChildProgram::withoutRun()
     settings << "without -x";
 }
 
+void ChildProgram::replaceArguments(const QStringList &args)
+{
+    arguments = args;
+    settings << "arguments " + args.join(' ');
+}
+
 void ChildProgram::setupChildProcess()
 {
     for (const auto &l : limits) {

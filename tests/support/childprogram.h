@@ -26,6 +26,8 @@ public:
     void unsetEnv(const QString &name);
     // Started without "-x": the batch is loaded, not run.
     void withoutRun();
+    // Started with these arguments instead.
+    void replaceArguments(const QStringList &args);
 
     // Runs the programs, at most parallel at once; one still running after
     // boundMs is killed.
