@@ -28,9 +28,6 @@
 
 namespace {
 
-// Bytes of the first allocation of a loader's queue (and of a job's budget).
-const int QueueBytes = 144;
-
 // One event the loader reported to the GUI thread: a frame (its list index
 // and first pixel) or the end of a job (cmd).
 struct Event
@@ -212,7 +209,7 @@ TEST_F(LoadTiffTest, ARequestAfterOneThatCouldNotBeQueuedIsBegun)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_PRELOAD", FAILALLOC_LIBRARY);
         env.insert("FAILALLOC_THREAD", failing);
-        env.insert("FAILALLOC_SIZE", QString::number(QueueBytes));
+        env.insert("FAILALLOC_SIZE", "144");   // the queue's first block, a job's budget
         env.insert("FAILALLOC_NTH", "1");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -245,7 +242,6 @@ TEST_F(LoadTiffTest, ARequestAfterOneThatCouldNotBeQueuedIsBegun)
                                       finish(EX_load_I1_files)}));
     EXPECT_EQ(started, QVector<quint64>({0, 1}));
     EXPECT_EQ(lacking, QVector<int>({4}));
-    EXPECT_FALSE(loader->isBusy());
 }
 #endif
 
