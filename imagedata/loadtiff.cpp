@@ -228,10 +228,9 @@ void LoadTiff::loadTiffs(QStringList files, bool skipLive, int step, int start, 
         qDebug() << "LoadTiff: start" << start << "lies past the" << files.size()
                  << "files; nothing to load";
     // A newer generation ends the jobs of older ones, the running one too.
-    bool droppedRunning = false;
     for (int i = queue.size() - 1; i >= 0; i--) {
         if (queue.at(i).generation < job.generation) {
-            droppedRunning = droppedRunning || i == 0;
+            headBegun = headBegun && i != 0;
             queue.remove(i);
         }
     }
@@ -242,6 +241,7 @@ void LoadTiff::loadTiffs(QStringList files, bool skipLive, int step, int start, 
     } catch (const std::bad_alloc &) {
         queued = false;
     }
+    pending = queue.size();
     if (!queued) {
         qDebug() << "LoadTiff: not enough memory to queue a load of" << files.size() << "files";
         // Its files are left out for memory, every one.
@@ -249,31 +249,23 @@ void LoadTiff::loadTiffs(QStringList files, bool skipLive, int step, int start, 
             emit jobStarted(job.generation);
             emit leftOut(n, n);
         }
-        pending = queue.size();
         if (queue.isEmpty()) {
             // No job left to report the end of the queue: the next step
-            // reports it, after the request has been acknowledged.
+            // reports it, after the request has been acknowledged, or the
+            // end of a job that arrives before it reports both.
             discardDecodes();
             owedFinish = true;
             owedCmd = cmd;
-            if (!busy) {
-                busy = true;
-                emit loadNext();
-            }
-        } else if (droppedRunning) {
-            beginJob();
         }
-        return;
     }
-    pending = queue.size();
-    if (!busy) {
-        busy = true;
+    const bool idle = !busy;
+    busy = true;
+    // A job that became the first is begun before any step works on it: the
+    // step already on its way, if any, goes on with it.
+    if (!queue.isEmpty() && !headBegun)
         beginJob();
+    if (idle)
         emit loadNext();
-    } else if (droppedRunning) {
-        // The step already on its way goes on with the new first job.
-        beginJob();
-    }
 }
 
 void LoadTiff::beginJob()
@@ -302,6 +294,7 @@ void LoadTiff::beginJob()
     index = queue.first().start;
     settled = 0;
     launchIndex = index < queue.first().files.size() ? index : -1;
+    headBegun = true;
     emit jobStarted(queue.first().generation);
 }
 
@@ -315,6 +308,8 @@ void LoadTiff::treatQues()
         }
         return;
     }
+    if (!headBegun)
+        beginJob();
     treatStep();
 }
 
@@ -384,6 +379,7 @@ void LoadTiff::finishJob()
         emit leftOut(files - settled, files);
     const EX_CMD_ID cmd = queue.first().cmd;
     queue.removeFirst();
+    headBegun = false;
     pending = queue.size();
     if (queue.isEmpty()) {
         // One completion when the queue runs dry, also after a job that had

@@ -152,8 +152,12 @@ private:
     int settled = 0;    // files of the running job handed over or failed for another reason
     int decodeThreads;
     int launchIndex;    // next file of the running job to start decoding, -1: none
+    // The first queued job was begun (beginJob); no step works on one that
+    // was not.
+    bool headBegun = false;
     // A request that could not be queued for memory, into an empty queue:
-    // its completion comes with the next step.
+    // its completion comes with the next step, or with the end of the queue
+    // when another job arrived before that step.
     bool owedFinish = false;
     EX_CMD_ID owedCmd = EX_not_ex_cmd;
     std::deque<std::unique_ptr<FrameDecode>> decodes; // in file order

@@ -3,13 +3,14 @@
 
 #include <QAbstractButton>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVector>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "analysis/ui/analyzer.h"
 #include "analysis/ui/lcfreference.h"
@@ -23,19 +24,52 @@
 
 namespace {
 
-// Regular files of dir matching any of filters (all files without filters),
-// hidden ones left out, sorted by name regardless of case, each prefixed with
-// dir as written. False, with the reason, where the folder could not be
-// listed whole: memory short for the listing among them, which QDir would
-// give as an empty folder.
+// Whether an entry of folder (its path, without a separator at its end) is
+// listed: a regular file, or an entry whose type can not be learned (a
+// dangling link, a folder that can be read but not searched), which the load
+// then says it can not open.
+bool listedEntry(const QByteArray &folder, const dirent *e)
+{
+#ifdef _DIRENT_HAVE_D_TYPE
+    if (e->d_type == DT_REG)
+        return true;
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+        return false;
+#endif
+    struct stat st;
+    if (::stat((folder + '/' + e->d_name).constData(), &st) != 0)
+        return true;
+    return S_ISREG(st.st_mode);
+}
+
+// Regular files of dir matching any of filters as QDir::match matches them
+// (all files without filters), hidden ones left out, sorted by name regardless
+// of case, each prefixed with dir as written. False, with the reason, where
+// the folder could not be listed whole: memory short for the listing, for
+// compiling a pattern or for matching a name, which QDir would give as files
+// that are not there; a pattern that can not be compiled at all.
 bool filesOfPattern(const QString &dir, const QStringList &filters, QStringList *files,
                     QString *why)
 {
-    DIR *d = ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    // Each pattern compiled once, for every name.
+    QVector<QRegularExpression> patterns;
+    for (const QString &f : filters) {
+        const QRegularExpression rx(QRegularExpression::wildcardToRegularExpression(f),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (!rx.isValid()) {
+            *why = Body::tr("the pattern %1 could not be compiled: %2").arg(f, rx.errorString());
+            return false;
+        }
+        patterns << rx;
+    }
+    QByteArray folder = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
+    DIR *d = ::opendir(folder.constData());
     if (!d) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
     QStringList names;
     int error = 0;
     for (;;) {
@@ -46,8 +80,22 @@ bool filesOfPattern(const QString &dir, const QStringList &filters, QStringList 
             break;
         }
         const QString name = QFile::decodeName(e->d_name);
-        if (!name.startsWith('.') && (filters.isEmpty() || QDir::match(filters, name))
-            && QFileInfo(dir + name).isFile())
+        if (name.startsWith('.'))
+            continue;
+        bool matches = patterns.isEmpty();
+        for (int k = 0; k < patterns.size() && !matches; k++) {
+            const QRegularExpressionMatch m = patterns.at(k).match(name);
+            // A match that failed is no name that did not match.
+            if (!m.isValid()) {
+                ::closedir(d);
+                *why = Body::tr(
+                           "the name %1 could not be matched with the pattern %2 (memory short)")
+                           .arg(name, filters.at(k));
+                return false;
+            }
+            matches = m.hasMatch();
+        }
+        if (matches && listedEntry(folder, e))
             names << name;
     }
     ::closedir(d);

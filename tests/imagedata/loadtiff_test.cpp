@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPoint>
+#include <QProcess>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <sys/prctl.h>
 #include <tiffio.h>
 #include <vector>
 
@@ -191,6 +193,57 @@ TEST_F(LoadTiffTest, QueuedJobsRunInOrderAndReportOnceWhenTheQueueEmpties)
     EXPECT_FALSE(loader->isBusy());
     EXPECT_EQ(loader->pendingJobs(), 0);
 }
+
+#ifdef FAILALLOC_LIBRARY
+// A request that could not be queued for memory into an empty queue, and a
+// second one that arrives before the loader's next step: that step works on
+// the second job begun (a budget of its own, its generation announced) and
+// one completion, once its frames are handed over, ends both. Run in a child
+// of this program whose loader thread fails to queue the first.
+TEST_F(LoadTiffTest, ARequestAfterOneThatCouldNotBeQueuedIsBegun)
+{
+    const char *const failing = "queuefails";
+    if (qEnvironmentVariableIsEmpty("FAILALLOC_THREAD")) {
+        const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", FAILALLOC_LIBRARY);
+        env.insert("FAILALLOC_THREAD", failing);
+        env.insert("FAILALLOC_SIZE", "144");   // the queue's first block, a job's budget
+        env.insert("FAILALLOC_NTH", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString("--gtest_filter=%1.%2").arg(t->test_suite_name(), t->name())});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray out = child.readAll();
+        EXPECT_TRUE(out.contains("not enough memory to queue a load of 4 files")) << out.data();
+        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            << out.data();
+        return;
+    }
+    QVector<quint64> started;
+    QVector<int> lacking;
+    QObject::connect(loader, &LoadTiff::jobStarted, &receiver, [&](quint64 g) { started << g; });
+    QObject::connect(loader, &LoadTiff::leftOut, &receiver, [&](int n, int) { lacking << n; });
+    const QStringList b = stack(4, "b");
+    QSemaphore hold;
+    QMetaObject::invokeMethod(
+        loader, [&hold, failing] { hold.acquire(); prctl(PR_SET_NAME, failing); },
+        Qt::QueuedConnection);
+    load(b, false, 1, 0, 0, EX_load_I0_files);
+    QMetaObject::invokeMethod(
+        loader, [this] { prctl(PR_SET_NAME, "loader"); loader->setGeneration(1); },
+        Qt::QueuedConnection);
+    load(b, false, 1, 0, 0, EX_load_I1_files);
+    hold.release();
+    ASSERT_TRUE(waitForFinishes(1));
+    EXPECT_EQ(events, QVector<Event>({frame(0, 100), frame(1, 101), frame(2, 102), frame(3, 103),
+                                      finish(EX_load_I1_files)}));
+    EXPECT_EQ(started, QVector<quint64>({0, 1}));
+    EXPECT_EQ(lacking, QVector<int>({4}));
+}
+#endif
 
 TEST_F(LoadTiffTest, SkipsLiveFilesByTheirNameOrPath)
 {

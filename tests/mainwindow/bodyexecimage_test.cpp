@@ -93,8 +93,19 @@ TEST_F(BodyExecImage, LoadsByListAndByPattern)
     // No match, or no trailing separator: an empty new stack, still completed.
     ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + dir + " *.none", 4));
     EXPECT_TRUE(body.i1Stack().isEmpty());
-    ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + files.path("d") + " *.tif", 4));
-    EXPECT_TRUE(body.i1Stack().isEmpty());
+    // The names are glued to the folder's, and each is said as a file that can
+    // not be opened; so is a link that leads nowhere.
+    ASSERT_TRUE(QFile::link(files.path("nowhere.tif"), files.path("d/c_8970_0000.tif")));
+    {
+        DebugCapture glued;
+        ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + files.path("d") + " *.tif", 4));
+        EXPECT_TRUE(body.i1Stack().isEmpty());
+        const QStringList said = glued.messages().filter("Can not open");
+        for (const char *name : {"a_8950_0000.tif", "B_8960_0000.tif", "c_8970_0000.tif"})
+            EXPECT_EQ(said.filter(files.path("d") + name + '"').size(), 1) << name;
+        EXPECT_FALSE(glued.contains("matches"));
+    }
+    QFile::remove(files.path("d/c_8970_0000.tif"));
     EXPECT_EQ(ids, QVector<int>({4, 4, 4, 5, 5, 4, 4}));
 
     // A folder that can not be listed cuts the load short, never reads as a

@@ -12,7 +12,13 @@
 //                     those asked for from its executable (its new, its
 //                     std::vector, its malloc), not those of Qt or another
 //                     library
+//   FAILALLOC_FROM    only the allocations asked for from the code of the
+//                     loaded library whose file name contains this text
+//                     (libpcre2-16, say) count and fail
 //   FAILALLOC_SIZE    S > 0: only allocations of S bytes count and fail
+//
+// Allocations made before the settings are read (the static initialisers of
+// the libraries loaded beside this one) are not counted.
 //
 // operator new behaves as the C++ library's: where the allocation fails it
 // calls the new handler, if one is set, and tries again; nothrow new is
@@ -49,7 +55,9 @@ std::atomic<int> slotsUsed{0};
 char watched[16];
 long nth = 0;
 const char *countsFile = nullptr;
+bool ready = false;
 bool ownOnly = false;
+const char *fromLibrary = nullptr;
 size_t onlySize = 0;
 uintptr_t programFrom = 0, programTo = 0;
 std::atomic<bool> failed{false};
@@ -61,8 +69,8 @@ thread_local __attribute__((tls_model("initial-exec"))) bool inside = false;
 // when it is to fail.
 bool failsNow(size_t size, const void *caller)
 {
-    if (inside || (onlySize > 0 && size != onlySize)
-        || (ownOnly && !(uintptr_t(caller) >= programFrom && uintptr_t(caller) < programTo)))
+    if (!ready || inside || (onlySize > 0 && size != onlySize)
+        || ((ownOnly || fromLibrary) && !(uintptr_t(caller) >= programFrom && uintptr_t(caller) < programTo)))
         return false;
     inside = true;
     char name[16] = {};
@@ -84,9 +92,12 @@ bool failsNow(size_t size, const void *caller)
     return fail;
 }
 
-// The executable is the first object: the extent of its code.
-int findProgram(struct dl_phdr_info *info, size_t, void *)
+// The extent of the code of the executable (the first object) or of the
+// library named.
+int findCode(struct dl_phdr_info *info, size_t, void *)
 {
+    if (fromLibrary && !(info->dlpi_name && std::strstr(info->dlpi_name, fromLibrary)))
+        return 0;
     for (int k = 0; k < info->dlpi_phnum; k++) {
         const ElfW(Phdr) &h = info->dlpi_phdr[k];
         if (h.p_type == PT_LOAD && (h.p_flags & PF_X)) {
@@ -109,8 +120,12 @@ __attribute__((constructor)) void readSettings()
         onlySize = size_t(std::strtoul(z, nullptr, 10));
     const char *o = std::getenv("FAILALLOC_OWN");
     ownOnly = o && o[0] == '1';
-    if (ownOnly)
-        dl_iterate_phdr(findProgram, nullptr);
+    fromLibrary = std::getenv("FAILALLOC_FROM");
+    if (fromLibrary && !*fromLibrary)
+        fromLibrary = nullptr;
+    if (ownOnly || fromLibrary)
+        dl_iterate_phdr(findCode, nullptr);
+    ready = true;
 }
 
 __attribute__((destructor)) void writeCounts()
