@@ -113,12 +113,17 @@ void Body::showXafsSpectrum()
 
 void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
 {
-    // No fit of a stack memory cut short: the window keeps what it shows.
+    // No fit of a stack memory cut short: the window shows what a failed
+    // fit shows, and no answer asked for before fills its fields again.
     const QString incomplete = incompleteStack();
     if (!incomplete.isEmpty()) {
         pointSpectrumWaiting = false;
-        if (analyzer)
+        if (analyzer) {
             analyzer->setRunNote(Analyzer::Run::Fit, incomplete);
+            analyzer->showNoFit(true, true);
+            analyzer->showNoElemsResults();
+            analyzer->dropAnswersInFlight();
+        }
         // The load's line has told the batch log; one debug line per load.
         if (!pointFitRefusalLogged) {
             pointFitRefusalLogged = true;
