@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -154,10 +153,6 @@ TEST_P(WindowFit, NoteOfStacksCutShortIsShownWhole)
     ASSERT_TRUE(batch.runs({"load_I1_files NEW " + names.join(' '), "load_I0_files NEW " + names.join(' ')}));
     body.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
-    body.resize(laptopRoom());
-    QApplication::processEvents();
-    body.layout()->activate();
-    QApplication::processEvents();
     auto *note = body.findChild<QLabel *>("LoadNote");
     ASSERT_TRUE(note->isVisible());
     const auto line = [](const char *stack, int left) {
@@ -165,11 +160,23 @@ TEST_P(WindowFit, NoteOfStacksCutShortIsShownWhole)
             .arg(stack).arg(left).arg(100);
     };
     EXPECT_EQ(note->text().toStdString(), (line("I1", 41) + "\n" + line("I0", 100)).toStdString());
-    const QRect room = note->contentsRect();
-    const QRect need = note->fontMetrics().boundingRect(room, int(note->alignment()) | Qt::TextWordWrap, note->text());
-    EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
-        << need.width() << " x " << need.height() << " px needed, " << room.width() << " x " << room.height()
-        << " px shown";
+    // At the laptop's size, which the window may have left to grow for a line.
+    const auto shownWhole = [&body, note] {
+        QApplication::processEvents();
+        body.resize(laptopRoom());
+        QApplication::processEvents();
+        const QRect room = note->contentsRect();
+        const QRect need =
+            note->fontMetrics().boundingRect(room, int(note->alignment()) | Qt::TextWordWrap, note->text());
+        EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
+            << need.width() << " x " << need.height() << " px needed, " << room.width() << " x "
+            << room.height() << " px shown: " << note->text().toStdString();
+    };
+    shownWhole();
+    // A line longer than the panel is wide.
+    ASSERT_TRUE(batch.runs({"load_I1_files_of_pattern NEW " + files.path("none") + "/ *.tif"}));
+    EXPECT_TRUE(note->text().contains("none/"));
+    shownWhole();
     EXPECT_TRUE(windowsTooLarge().isEmpty()) << list(windowsTooLarge()).toStdString();
 }
 
