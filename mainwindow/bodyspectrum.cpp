@@ -114,7 +114,8 @@ void Body::showXafsSpectrum()
 void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
 {
     // No fit of a stack memory cut short: the window shows what a failed
-    // fit shows, and no answer asked for before fills its fields again.
+    // fit shows, and neither an answer asked for before nor a changed
+    // reference row fills its fields again.
     const QString incomplete = incompleteStack();
     if (!incomplete.isEmpty()) {
         pointSpectrumWaiting = false;
@@ -123,6 +124,7 @@ void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
             analyzer->showNoFit(true, true);
             analyzer->showNoElemsResults();
             analyzer->dropAnswersInFlight();
+            analyzer->forgetSpectrum();
         }
         // The load's line has told the batch log; one debug line per load.
         if (!pointFitRefusalLogged) {

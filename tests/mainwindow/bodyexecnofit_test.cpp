@@ -220,6 +220,14 @@ TEST(ExecNoFit, StackCutShortLeavesNoFitNumbers)
     EXPECT_EQ(an->findChild<QLineEdit *>("DispZansa")->text().toStdString(), "no fit");
     EXPECT_EQ(an->findChild<QLabel *>("RunNote")->text().toStdString(),
               "The I0 stack is incomplete: 1 of 1 images were left out (memory)");
+    // A reference row changed since fits no spectrum of the frames before.
+    QLineEdit *shift = an->refs[0]->findChild<QLineEdit *>("DeltaE");
+    shift->setText("0.5");
+    QTest::keyClick(shift, Qt::Key_Return);
+    const quint64 asked = an->currentRequestId();
+    ASSERT_TRUE(waitFor([&] { return an->lastFitAnswer().id == asked; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fitNumbers(), 0);
 }
 
 // A plain click on the image leaves an area of no size: the runs then
