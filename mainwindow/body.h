@@ -551,10 +551,13 @@ private:
     // A run of f's kind refused for want of a whole stack (no I1 image, a
     // stack memory cut short) changes nothing: maps and fields stay as they
     // were, and why is noted. Without I1 f stays too; for a stack cut short
-    // f holds why as the reason of those of the run's maps that hold no data.
+    // (also of every frame) f holds why as the reason of those of the run's
+    // maps that hold no data.
     void keepMapsWithoutI1(RunFailures &f, const QVector<Analyzed2DRes *> &maps);
     // No run may read the stacks: no I1 image, or one memory cut short.
     bool stacksUnusable() const { return i1Frames.isEmpty() || !incompleteStack().isEmpty(); }
+    // The I1 stack is empty, and not because memory cut it short.
+    bool noI1Loaded() const { return i1Frames.isEmpty() && !i1Lack.incomplete(); }
     // Why a run can not start: no I1 image, an incomplete stack, or problem;
     // empty when it can.
     QString runRefusal(const QString &problem) const;

@@ -295,7 +295,7 @@ void Body::noteRunLine(const RunFailures &f, const QString &note)
 
 QString Body::runRefusal(const QString &problem) const
 {
-    if (i1Frames.isEmpty())
+    if (noI1Loaded())
         return tr("No I1 image is loaded");
     const QString incomplete = incompleteStack();
     if (!incomplete.isEmpty())
@@ -306,7 +306,7 @@ QString Body::runRefusal(const QString &problem) const
 void Body::keepMapsWithoutI1(RunFailures &f, const QVector<Analyzed2DRes *> &maps)
 {
     const QString why = runRefusal(QString());
-    if (!i1Frames.isEmpty()) {
+    if (!noI1Loaded()) {
         f.start(0);
         f.refuse(why);
         for (const Analyzed2DRes *map : maps) {

@@ -65,7 +65,7 @@ void Body::execCalibration()
     }
     if (stacksUnusable()) {
         // The map, computed or loaded, and the statistics stay.
-        if (i1Frames.isEmpty())
+        if (noI1Loaded())
             qDebug() << "Calibration: no I1 image is loaded; nothing is calibrated";
         else
             logDebug("Calibration: " + runRefusal(QString()) + "; nothing is calibrated");

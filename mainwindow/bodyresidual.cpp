@@ -39,7 +39,7 @@ void Body::startRA2DAnalysis()
     if (!analyzer)
         return;
     if (stacksUnusable()) {
-        if (i1Frames.isEmpty())
+        if (noI1Loaded())
             qDebug() << "Residual absorption: no I1 image is loaded; no maps are made";
         else
             qDebug().noquote() << "Residual absorption: " + runRefusal(QString()) + "; no maps are made";

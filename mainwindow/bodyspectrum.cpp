@@ -113,12 +113,19 @@ void Body::showXafsSpectrum()
 
 void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
 {
-    // No fit of a stack memory cut short: the window keeps what it shows.
+    // No fit of a stack memory cut short: the window shows what a failed
+    // fit shows, and neither an answer asked for before nor a changed
+    // reference row fills its fields again.
     const QString incomplete = incompleteStack();
     if (!incomplete.isEmpty()) {
         pointSpectrumWaiting = false;
-        if (analyzer)
+        if (analyzer) {
             analyzer->setRunNote(Analyzer::Run::Fit, incomplete);
+            analyzer->showNoFit(true, true);
+            analyzer->showNoElemsResults();
+            analyzer->dropAnswersInFlight();
+            analyzer->forgetSpectrum();
+        }
         // The load's line has told the batch log; one debug line per load.
         if (!pointFitRefusalLogged) {
             pointFitRefusalLogged = true;

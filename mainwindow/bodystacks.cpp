@@ -264,14 +264,15 @@ void Body::showLoadNote()
         if (!lack->line.isEmpty())
             lines << lack->line;
     }
-    const QString note = lines.join(QStringLiteral("; "));
+    // A line for each stack, wrapped where the panel is narrower.
+    const QString note = lines.join(QLatin1Char('\n'));
+    const int shownLines = ui->LoadNote->isHidden() ? 0 : ui->LoadNote->text().count('\n') + 1;
     ui->LoadNote->setText(note);
     ui->LoadNote->setToolTip(note);
     // No room taken from the panels below while there is nothing to say;
-    // the window grows for the line, where the screen has room.
-    const bool appears = !note.isEmpty() && ui->LoadNote->isHidden();
+    // the window grows for a new line, where the screen has room.
     ui->LoadNote->setVisible(!note.isEmpty());
-    if (appears && isVisible())
+    if (lines.size() > shownLines && isVisible())
         growToFit(this);
 }
 

@@ -631,6 +631,11 @@ void Analyzer::reAnalyzeSpectrum()
     analyzeSpectrum(current, suggest);
 }
 
+void Analyzer::forgetSpectrum()
+{
+    current = XafsSpectrum();
+}
+
 void Analyzer::setProgress(double perCent)
 {
     ui->Progress->setText(QString::asprintf("%5.2f", perCent));

@@ -183,6 +183,9 @@ public slots:
     void showNoFit(bool fit, bool edge);
     // The same of the element rows' results.
     void showNoElemsResults();
+    // Forgets the spectrum that a changed reference row has analysed again:
+    // such a change then shows what a failed fit shows.
+    void forgetSpectrum();
     void setLCFStd(int no, bool use, double dE, QString fname, QString isVic);
     void selectImage(int id);
     void setRaEnergy(double eng);

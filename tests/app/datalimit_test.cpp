@@ -119,7 +119,8 @@ TEST(ProgramLimits, ASmallPairMapsWholeUnderLimits)
 // data limit is cut short by each load, which says so once; cleared and
 // loaded again it leaves out as many again. The run and the calibration refuse
 // the stack with one line naming it and memory, and nothing is saved: the
-// saves of their maps, which hold no data, give that line as the reason.
+// saves of their maps, which hold no data, give that line as the reason. So
+// it is when the loads leave every frame out.
 TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
 {
     SKIP_IN_SANITIZER_BUILDS();
@@ -127,17 +128,21 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
     const int side = 512, frames = 300;   // 150 MB as 16-bit pixels
     ASSERT_TRUE(EdgeStacks::write(files.dir(), VANTOSCOPE_MAKEDEMO, frames, side, false));
     Runs runs;
+    // Some frames left out, then all of them.
+    const qint64 limits[] = {200 * MB, 100 * MB};
     for (const char *program : Programs) {
-        const QString k = QString::number(runs.size());
-        files.writeText("run" + k + ".bat",
-                        EdgeStacks::lcfBatch(side, "out" + k + "/map.dat", false)
-                            .replace("analyzer_exec_LCF\n", QString("clear_I1_files\n"
-                                                             "load_I1_files_of_pattern NEW i1/ *.tif\n")
-                                                         .repeated(2)
-                                                     + "analyzer_exec_LCF\n")
-                            .replace(":echo", "calib_exec\ncalib_save_map out" + k + "/shift.emp\n:echo"));
-        QDir(files.dir()).mkpath("out" + k);
-        limited(runs, program, files.dir(), "run" + k + ".bat", RLIMIT_DATA, 200 * MB);
+        for (const qint64 limit : limits) {
+            const QString k = QString::number(runs.size());
+            files.writeText("run" + k + ".bat",
+                            EdgeStacks::lcfBatch(side, "out" + k + "/map.dat", false)
+                                .replace("analyzer_exec_LCF\n", QString("clear_I1_files\n"
+                                                                 "load_I1_files_of_pattern NEW i1/ *.tif\n")
+                                                             .repeated(2)
+                                                         + "analyzer_exec_LCF\n")
+                                .replace(":echo", "calib_exec\ncalib_save_map out" + k + "/shift.emp\n:echo"));
+            QDir(files.dir()).mkpath("out" + k);
+            limited(runs, program, files.dir(), "run" + k + ".bat", RLIMIT_DATA, limit);
+        }
     }
     runAll(runs);
     for (size_t k = 0; k < runs.size(); k++) {
@@ -156,11 +161,17 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
         EXPECT_GT(leftOut[0].toInt(), 0);
         EXPECT_LE(leftOut[1].toInt(), leftOut[0].toInt() + 1);
         EXPECT_EQ(leftOut[2], leftOut[1]);
+        // Under the lower limit every frame.
+        EXPECT_EQ(leftOut[2].toInt() == frames, k % 2 == 1) << leftOut[2].toStdString();
         const QString incomplete = QString("The I1 stack is incomplete: %1 of %2 images were left out (memory)")
                                        .arg(leftOut[2])
                                        .arg(frames);
+        // Debug lines, quoted.
+        EXPECT_EQ(log.count("\"2da: " + incomplete + "; nothing is analysed\""), 1);
+        EXPECT_EQ(log.count("\"Calibration: " + incomplete + "; nothing is calibrated\""), 1);
         EXPECT_EQ(log.count("saveData: nothing is saved: " + incomplete + "\n"), 1);
         EXPECT_EQ(log.count("saveEMap: nothing is saved: " + incomplete + "\n"), 1);
+        EXPECT_FALSE(log.contains("No I1 image is loaded"));
         EXPECT_TRUE(QDir(files.path(QString("out%1").arg(k))).entryList(QDir::Files).isEmpty());
     }
 }

@@ -172,6 +172,62 @@ TEST(ExecNoFit, RefusalShowsBesideThePressedButton)
         EXPECT_GE(note->y(), button->geometry().bottom());
         EXPECT_LT(note->y(), button->geometry().bottom() + button->height());
     }
+    // A load that left every frame out: the stack is cut short, not absent.
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    LoadTiff *i1 = body.i1LoadWorker();
+    QMetaObject::invokeMethod(i1, [i1] { i1->setMemoryLimit(1); }, Qt::BlockingQueuedConnection);
+    const QString frame = files.write("i1.tif", ImageFixtures::tiff(W, H, QVector<quint16>(W * H, 9)));
+    ASSERT_TRUE(batch.runs({"load_I1_files NEW " + frame}));
+    const QString lacks = "The I1 stack is incomplete: 1 of 1 images were left out (memory)";
+    // The point spectrum's fit was refused so at the load's end.
+    for (int k = 0; k < 3; k++) {
+        QTest::mouseClick(an->findChild<QPushButton *>(buttons[k]), Qt::LeftButton);
+        for (int j = 0; j < 3; j++)
+            EXPECT_EQ(an->findChild<QLabel *>(notes[j])->text(),
+                      j <= k || j == 1 ? lacks : "No I1 image is loaded")
+                << buttons[k] << " " << notes[j];
+    }
+}
+
+// A stack found cut short leaves no number of a fit made before on screen:
+// the fields show what a failed fit shows, also when the answer of a fit
+// asked for before was still on its way.
+TEST(ExecNoFit, StackCutShortLeavesNoFitNumbers)
+{
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    Analyzer *an = body.analysisWindow();
+    an->show();
+    ASSERT_NO_FATAL_FAILURE(loadMix(body, batch, files, {"analyzer_select_image 0"}));
+    const auto fitNumbers = [&] {
+        return numbersIn(an->refs[0], {"R", "T"}) + numbersIn(an->refs[1], {"R", "T"})
+               + numbersIn(an, {"DispZansa"});
+    };
+    ASSERT_TRUE(batch.runs({"move_position 3 2"}));
+    ASSERT_TRUE(waitFor([&] { return fitNumbers() == 5; }));
+    LoadTiff *i0 = body.i0LoadWorker();
+    QMetaObject::invokeMethod(i0, [i0] { i0->setMemoryLimit(1); }, Qt::BlockingQueuedConnection);
+    const QString frame = files.write("i0.tif", ImageFixtures::tiff(W, H, QVector<quint16>(W * H, 9)));
+    {
+        // The fit at the next point is asked for and answered after the load.
+        HeldWorker held(an->analysisWorker());
+        ASSERT_TRUE(batch.runs({"move_position 2 1", "Use_I0 1", "load_I0_files NEW " + frame}));
+        ASSERT_TRUE(held.settle() && held.settle());
+    }
+    EXPECT_EQ(fitNumbers(), 0);
+    EXPECT_EQ(an->findChild<QLineEdit *>("DispZansa")->text().toStdString(), "no fit");
+    EXPECT_EQ(an->findChild<QLabel *>("RunNote")->text().toStdString(),
+              "The I0 stack is incomplete: 1 of 1 images were left out (memory)");
+    // A reference row changed since fits no spectrum of the frames before.
+    QLineEdit *shift = an->refs[0]->findChild<QLineEdit *>("DeltaE");
+    shift->setText("0.5");
+    QTest::keyClick(shift, Qt::Key_Return);
+    const quint64 asked = an->currentRequestId();
+    ASSERT_TRUE(waitFor([&] { return an->lastFitAnswer().id == asked; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fitNumbers(), 0);
 }
 
 // A plain click on the image leaves an area of no size: the runs then

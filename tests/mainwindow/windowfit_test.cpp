@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,11 @@
 #include "mainwindow/stats.h"
 #endif
 #include "display/xafsview.h"
+#include "imagedata/loadtiff.h"
+#include "imagedata/tiffdata.h"
+#include "support/batchwindow.h"
+#include "support/imagefixtures.h"
+#include "support/testfiles.h"
 #include "support/windowfit.h"
 
 namespace {
@@ -124,6 +131,53 @@ TEST_P(WindowFit, NumbersAreShownWhole)
     view->show();
     cut << cutTexts(view, Fields{{"XVal", energy}, {"YVal", smallNumber}});
     EXPECT_TRUE(cut.isEmpty()) << list(cut).toStdString();
+}
+
+// The line below the data panels for both stacks cut short shows whole on
+// a laptop screen: one line a stack, wrapped where the panel is narrower.
+TEST_P(WindowFit, NoteOfStacksCutShortIsShownWhole)
+{
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    QStringList names;
+    for (int i = 0; i < 100; i++)
+        names << files.write(QString("f%1.tif").arg(i), ImageFixtures::tiff(4, 3, QVector<quint16>(12, 9)));
+    TiffData probe;
+    ASSERT_TRUE(probe.load(names[0], nullptr));
+    // I1 keeps 59 frames, I0 none.
+    for (LoadTiff *loader : {body.i1LoadWorker(), body.i0LoadWorker()}) {
+        const qint64 limit = loader == body.i1LoadWorker() ? probe.memoryBytes() * 119 / 2 : 1;
+        QMetaObject::invokeMethod(loader, [=] { loader->setMemoryLimit(limit); }, Qt::BlockingQueuedConnection);
+    }
+    ASSERT_TRUE(batch.runs({"load_I1_files NEW " + names.join(' '), "load_I0_files NEW " + names.join(' ')}));
+    body.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
+    auto *note = body.findChild<QLabel *>("LoadNote");
+    ASSERT_TRUE(note->isVisible());
+    const auto line = [](const char *stack, int left) {
+        return QCoreApplication::translate("Body", "%1 stack: %2 of %3 images were left out (memory)")
+            .arg(stack).arg(left).arg(100);
+    };
+    EXPECT_EQ(note->text().toStdString(), (line("I1", 41) + "\n" + line("I0", 100)).toStdString());
+    // At the laptop's size, which the window may have left to grow for a line.
+    const auto shownWhole = [&body, note] {
+        QApplication::processEvents();
+        body.resize(laptopRoom());
+        QApplication::processEvents();
+        const QRect room = note->contentsRect();
+        const QRect need =
+            note->fontMetrics().boundingRect(room, int(note->alignment()) | Qt::TextWordWrap, note->text());
+        EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
+            << need.width() << " x " << need.height() << " px needed, " << room.width() << " x "
+            << room.height() << " px shown: " << note->text().toStdString();
+    };
+    shownWhole();
+    // A line longer than the panel is wide.
+    ASSERT_TRUE(batch.runs({"load_I1_files_of_pattern NEW " + files.path("none") + "/ *.tif"}));
+    EXPECT_TRUE(note->text().contains("none/"));
+    shownWhole();
+    EXPECT_TRUE(windowsTooLarge().isEmpty()) << list(windowsTooLarge()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFit, ::testing::Values(false, true),
