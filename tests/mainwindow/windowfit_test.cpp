@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -171,6 +173,16 @@ TEST_P(WindowFit, NoteOfStacksCutShortIsShownWhole)
         EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
             << need.width() << " x " << need.height() << " px needed, " << room.width() << " x "
             << room.height() << " px shown: " << note->text().toStdString();
+        // Where the body's smallest size fits, nothing scrolls: a label that
+        // asks a height for each width would make the scroll area size the
+        // body by its preferred heights instead.
+        const QScrollArea *area = body.findChild<QScrollArea *>("BodyScroll");
+        const int least = area->widget()->minimumSizeHint().height();
+        body.resize(body.width(), body.height() + least - area->viewport()->height());
+        QApplication::processEvents();
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible())
+            << least << " px high at least, " << area->viewport()->height() << " px shown";
+        body.resize(laptopRoom());
     };
     shownWhole();
     // A line longer than the panel is wide.
