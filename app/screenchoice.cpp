@@ -2,6 +2,8 @@
 
 #include <QtGui/qtgui-config.h>
 #include <QSet>
+#include <QStringList>
+#include <QVector>
 
 #include "app/startup.h"
 #include "core/cfg.h"
@@ -141,7 +143,16 @@ bool waylandAnswers(int timeoutMs)
     }, timeoutMs);
 }
 
-} // namespace
+// What Qt's application will try to open, read from the environment and the
+// arguments as Qt reads them: the platform names in the order tried
+// (lower-cased, without their options), the X display the xcb platform
+// connects to, and where in argv a "-platform"/"--platform" value stands.
+struct QtScreenRequest
+{
+    QStringList platforms;
+    QByteArray xDisplay;
+    QVector<int> platformValues;
+};
 
 QtScreenRequest qtScreenRequest(int argc, char *const *argv)
 {
@@ -206,6 +217,9 @@ QtScreenRequest qtScreenRequest(int argc, char *const *argv)
     return r;
 }
 
+// Whether the platform can open a screen: offscreen and minimal always; xcb
+// when its X server completes a connection, wayland ones when the compositor's
+// socket accepts one, each within timeoutMs; any other platform is left to Qt.
 bool platformOpens(const QString &platform, const QByteArray &xDisplay, int timeoutMs)
 {
     if (platform == "offscreen" || platform == "minimal")
@@ -217,6 +231,8 @@ bool platformOpens(const QString &platform, const QByteArray &xDisplay, int time
     // No plugin has an empty name.
     return !platform.isEmpty();
 }
+
+} // namespace
 
 bool chooseScreen(const Cfg &store, int argc, char **argv)
 {
