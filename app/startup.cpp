@@ -28,6 +28,7 @@
 #include "core/outofmemory.h"
 #include "core/procfile.h"
 
+#include <algorithm>
 #include <memory>
 #include <sys/resource.h>
 
@@ -136,10 +137,33 @@ void initApplication()
     registerMetaTypes();
 }
 
+namespace {
+
+// name as a shell takes it as one word: in single quotes where it holds
+// anything but letters, digits and _-./:@%+=,
+QString shellWord(const QString &name)
+{
+    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || QStringLiteral("_-./:@%+=,").contains(c);
+    });
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace('\'', QLatin1String("'\\''"));
+    return '\'' + quoted + '\'';
+}
+
+} // namespace
+
 QString execValueLine(const QString &value)
 {
-    return QCoreApplication::translate("Startup", "-x takes no file: %1 is not run (\"-b %1 -x\" runs it)")
-        .arg(value);
+    return QCoreApplication::translate("Startup", "-x takes no file: %1 is not run (\"-b %2 -x\" runs it)")
+        .arg(value, shellWord(value));
+}
+
+QString emptyBatchFileLine()
+{
+    return QCoreApplication::translate("Startup", "-b needs a file name: no batch file is loaded or run");
 }
 
 bool isHeadless()
@@ -182,6 +206,13 @@ void startBatch(BatchCtrl *batch, const StartupOptions &options)
     bool fileRefused = false;
     if (options.loadsBatchFile())
         fileRefused = !batch->setBatchFile(options.batchFile);
+    // "-b" without a name is refused as a file that cannot be read.
+    if (options.batchFileNamed && options.batchFile.isEmpty() && options.execValue.isEmpty()) {
+        fileRefused = true;
+        qDebug().noquote() << emptyBatchFileLine();
+        batch->Log(emptyBatchFileLine());
+        batch->showLog();
+    }
     if (!options.execValue.isEmpty()) {
         batch->Log(execValueLine(options.execValue));
         batch->showLog();

@@ -31,8 +31,11 @@ struct StartupOptions
 };
 StartupOptions startupOptions(const Cfg &store);
 
-// The line for a value given to "-x": it names the file and says how to run it.
+// The line for a value given to "-x": it names the file and says how to run it
+// (the name quoted for a shell where it needs quotes).
 QString execValueLine(const QString &value);
+// The line for a "-b" without a file name.
+QString emptyBatchFileLine();
 
 // Whether the program runs without a screen (the offscreen or minimal platform).
 bool isHeadless();

@@ -19,6 +19,10 @@ packages=(build-essential cmake ninja-build pkg-config
           qt5-image-formats-plugins
           libfftw3-dev libtiff-dev libgtest-dev libbenchmark-dev)
 
+# The start-up tests open real displays where these are there: an X server,
+# a Wayland compositor with Qt's Wayland plugin, and Qt's GTK theme.
+[ "$mode" = test ] && packages+=(xvfb weston qtwayland5 qt5-gtk-platformtheme)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

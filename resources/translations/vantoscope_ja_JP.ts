@@ -1640,8 +1640,12 @@
 <context>
     <name>Startup</name>
     <message>
-        <source>-x takes no file: %1 is not run (&quot;-b %1 -x&quot; runs it)</source>
-        <translation>-x はファイルを取りません: %1 は実行されません（&quot;-b %1 -x&quot; で実行されます）</translation>
+        <source>-x takes no file: %1 is not run (&quot;-b %2 -x&quot; runs it)</source>
+        <translation>-x はファイルを取りません: %1 は実行されません（&quot;-b %2 -x&quot; で実行されます）</translation>
+    </message>
+    <message>
+        <source>-b needs a file name: no batch file is loaded or run</source>
+        <translation>-b にはファイル名が必要です: バッチファイルは読み込まれず、実行もされません</translation>
     </message>
 </context>
 <context>

@@ -142,7 +142,7 @@ TEST_F(BodyExec, EveryCommandCompletesOnceWithItsOwnIdentifier)
 
 // A file given to "-x" at start is not run: the named batch file is loaded
 // into the editor, its lines do not run, and the batch window shows a log
-// that names the file.
+// that names the file. A "-b" without a name is said there too.
 TEST_F(BodyExec, AFileGivenToXAtStartRunsNothingAndTheLogSaysSo)
 {
     QList<QByteArray> args = {"vantoscope", "-b", QFile::encodeName(files.writeText("a.bat", ":echo from a\n")),
@@ -158,6 +158,18 @@ TEST_F(BodyExec, AFileGivenToXAtStartRunsNothingAndTheLogSaysSo)
     EXPECT_EQ(body.batchCtrl()->findChild<QTabWidget *>()->currentWidget()->objectName(), "LogsTab");
     EXPECT_EQ(body.batchCtrl()->logText(), "-x takes no file: job.bat is not run (\"-b job.bat -x\" runs it)");
     EXPECT_FALSE(waitFor([&] { return body.batchCtrl()->logText().contains("from a"); }, 2000));
+
+    // "-b" without a name loads nothing and says so.
+    body.batchCtrl()->clearLog();
+    body.batchCtrl()->hide();
+    QByteArray program("vantoscope"), b("-b");
+    char *bare[] = {program.data(), b.data()};
+    Cfg named;
+    named.parseArgs(2, bare);
+    startBatch(body.batchCtrl(), startupOptions(named));
+    EXPECT_EQ(body.batchCtrl()->text(), ":echo from a\n");
+    EXPECT_TRUE(body.batchCtrl()->isVisible());
+    EXPECT_EQ(body.batchCtrl()->logText(), "-b needs a file name: no batch file is loaded or run");
 }
 
 // A synthetic stack whose right half has its edge 6 eV higher than the

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,7 +27,10 @@ ChildProgram::ChildProgram(const QString &program, const QString &dir, const QSt
 void ChildProgram::setLimit(int resource, qint64 bytes)
 {
     limits.emplace_back(resource, bytes);
-    settings << QString("%1 %2 KB").arg(resource == RLIMIT_AS ? "ulimit -v" : "ulimit -d").arg(bytes >> 10);
+    if (resource == RLIMIT_NPROC)
+        settings << QString("ulimit -u %1").arg(bytes);
+    else
+        settings << QString("%1 %2 KB").arg(resource == RLIMIT_AS ? "ulimit -v" : "ulimit -d").arg(bytes >> 10);
 }
 
 void ChildProgram::setEnv(const QString &variable, const QString &value)
@@ -59,8 +63,18 @@ void ChildProgram::replaceArguments(const QStringList &args)
     settings << "arguments " + args.join(' ');
 }
 
+void ChildProgram::setUser(uint uid, uint gid)
+{
+    user = int(uid);
+    group = int(gid);
+    settings << QString("user %1").arg(uid);
+}
+
 void ChildProgram::setupChildProcess()
 {
+    // A limit of processes set before the user changes would fail its exec.
+    if (user >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(group)) != 0 || setuid(uid_t(user)) != 0))
+        _exit(125);
     for (const auto &l : limits) {
         const struct rlimit limit = {rlim_t(l.second), rlim_t(l.second)};
         setrlimit(l.first, &limit);

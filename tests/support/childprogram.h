@@ -16,7 +16,7 @@ public:
     // program -c /dev/null -e -d dir -b batch -x, run in dir.
     ChildProgram(const QString &program, const QString &dir, const QString &batch);
 
-    // A limit of the child (RLIMIT_DATA, RLIMIT_AS), in bytes.
+    // A limit of the child (RLIMIT_DATA, RLIMIT_AS in bytes; RLIMIT_NPROC).
     void setLimit(int resource, qint64 bytes);
     void setEnv(const QString &name, const QString &value);
     // The control group (its folder) the child joins; one that can not be
@@ -26,6 +26,8 @@ public:
     void unsetEnv(const QString &name);
     // Started without "-x": the batch is loaded, not run.
     void withoutRun();
+    // Run as this user (and its group, without others), the limits then set.
+    void setUser(uint uid, uint gid);
     // Started with these arguments instead.
     void replaceArguments(const QStringList &args);
 
@@ -50,6 +52,7 @@ private:
     QStringList settings;
     std::vector<std::pair<int, qint64>> limits;
     QByteArray groupProcs;
+    int user = -1, group = -1;
     QProcessEnvironment env;
     QStringList arguments;
     QByteArray out;
