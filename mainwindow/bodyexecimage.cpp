@@ -4,8 +4,6 @@
 #include <QAbstractButton>
 #include <QDebug>
 #include <QFile>
-#include <QRegularExpression>
-#include <QVector>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "analysis/ui/analyzer.h"
 #include "analysis/ui/lcfreference.h"
 #include "batch/batchcmdtables.h"
+#include "core/wildcardmatch.h"
 #include "display/colorbar.h"
 #include "display/imgdispa.h"
 #include "imagedata/ui/selectdatafiles.h"
@@ -25,43 +24,41 @@
 namespace {
 
 // Whether an entry of folder (its path, without a separator at its end) is
-// listed: a regular file, or an entry whose type can not be learned (a
-// dangling link, a folder that can be read but not searched), which the load
-// then says it can not open.
-bool listedEntry(const QByteArray &folder, const dirent *e)
+// listed: a regular file or a link to one, as QDir::Files lists them; not a
+// dangling link, a link to a folder or a loop of links. False, with the
+// reason, where its type could not be learned for memory or an I/O error.
+bool listedEntry(const QByteArray &folder, const dirent *e, bool *listed, QString *why)
 {
+    *listed = false;
 #ifdef _DIRENT_HAVE_D_TYPE
-    if (e->d_type == DT_REG)
+    if (e->d_type == DT_REG) {
+        *listed = true;
         return true;
+    }
     if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
-        return false;
-#endif
-    struct stat st;
-    if (::stat((folder + '/' + e->d_name).constData(), &st) != 0)
         return true;
-    return S_ISREG(st.st_mode);
+#endif
+    const QByteArray path = folder + '/' + e->d_name;
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0) {
+        *listed = S_ISREG(st.st_mode);
+        return true;
+    }
+    const int error = errno;
+    if (error != ENOMEM && error != EIO)
+        return true;
+    *why = QString::fromLocal8Bit(std::strerror(error));
+    return false;
 }
 
 // Regular files of dir matching any of filters as QDir::match matches them
 // (all files without filters), hidden ones left out, sorted by name regardless
 // of case, each prefixed with dir as written. False, with the reason, where
-// the folder could not be listed whole: memory short for the listing, for
-// compiling a pattern or for matching a name, which QDir would give as files
-// that are not there; a pattern that can not be compiled at all.
+// the folder could not be listed whole, which QDir would give as files that
+// are not there. A filter that Qt makes no expression of matches nothing.
 bool filesOfPattern(const QString &dir, const QStringList &filters, QStringList *files,
                     QString *why)
 {
-    // Each pattern compiled once, for every name.
-    QVector<QRegularExpression> patterns;
-    for (const QString &f : filters) {
-        const QRegularExpression rx(QRegularExpression::wildcardToRegularExpression(f),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (!rx.isValid()) {
-            *why = Body::tr("the pattern %1 could not be compiled: %2").arg(f, rx.errorString());
-            return false;
-        }
-        patterns << rx;
-    }
     QByteArray folder = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
     DIR *d = ::opendir(folder.constData());
     if (!d) {
@@ -71,38 +68,29 @@ bool filesOfPattern(const QString &dir, const QStringList &filters, QStringList 
     while (folder.size() > 1 && folder.endsWith('/'))
         folder.chop(1);
     QStringList names;
-    int error = 0;
     for (;;) {
         errno = 0;
         const dirent *e = ::readdir(d);
         if (!e) {
-            error = errno;
+            if (errno != 0) {
+                *why = QString::fromLocal8Bit(std::strerror(errno));
+                ::closedir(d);
+                return false;
+            }
             break;
         }
         const QString name = QFile::decodeName(e->d_name);
-        if (name.startsWith('.'))
+        if (name.startsWith('.') || !(filters.isEmpty() || WildcardMatch::matches(filters, name)))
             continue;
-        bool matches = patterns.isEmpty();
-        for (int k = 0; k < patterns.size() && !matches; k++) {
-            const QRegularExpressionMatch m = patterns.at(k).match(name);
-            // A match that failed is no name that did not match.
-            if (!m.isValid()) {
-                ::closedir(d);
-                *why = Body::tr(
-                           "the name %1 could not be matched with the pattern %2 (memory short)")
-                           .arg(name, filters.at(k));
-                return false;
-            }
-            matches = m.hasMatch();
+        bool listed = false;
+        if (!listedEntry(folder, e, &listed, why)) {
+            ::closedir(d);
+            return false;
         }
-        if (matches && listedEntry(folder, e))
+        if (listed)
             names << name;
     }
     ::closedir(d);
-    if (error != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(error));
-        return false;
-    }
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

@@ -938,14 +938,6 @@
         <translation>%1: フォルダ %2 の一覧を取得できませんでした (%3): 読み込みは途中で終わりました</translation>
     </message>
     <message>
-        <source>the pattern %1 could not be compiled: %2</source>
-        <translation>パターン %1 をコンパイルできませんでした: %2</translation>
-    </message>
-    <message>
-        <source>the name %1 could not be matched with the pattern %2 (memory short)</source>
-        <translation>名前 %1 をパターン %2 と照合できませんでした (メモリ不足)</translation>
-    </message>
-    <message>
         <source>The %1 stack is incomplete: its folder could not be listed</source>
         <translation>%1 スタックは不完全です: フォルダの一覧を取得できませんでした</translation>
     </message>

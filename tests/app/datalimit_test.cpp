@@ -265,11 +265,9 @@ protected:
     }
 
     // The allocations of one size in threads of that name (empty: the GUI
-    // thread), every one counted, or those of library alone: N from the
-    // first on, and, where fromLast, N counted back from the last of a run in
-    // which none failed. Each program says said, if given, in some run.
-    void failSized(const QString &thread, int size, const std::vector<int> &ns, bool fromLast = false,
-                   const char *library = nullptr, const QString &said = QString())
+    // thread), every one counted: N from the first on, and, where fromLast,
+    // N counted back from the last of a run in which none failed.
+    void failSized(const QString &thread, int size, const std::vector<int> &ns, bool fromLast = false)
     {
         long last[2] = {0, 0};
         if (fromLast) {
@@ -293,17 +291,9 @@ protected:
                 r->setEnv("FAILALLOC_THREAD", thread.isEmpty() ? guiThread(p) : thread);
                 r->setEnv("FAILALLOC_SIZE", QString::number(size));
                 r->setEnv("FAILALLOC_NTH", QString::number(fromLast ? last[p] + 1 - n : n));
-                if (library)
-                    r->setEnv("FAILALLOC_FROM", library);
             }
         }
         check(runs, int(ns.size()), QString("sized%1_").arg(size));
-        for (size_t k = 0; k < runs.size() && !said.isEmpty(); k += ns.size()) {
-            bool says = false;
-            for (size_t j = k; j < k + ns.size(); j++)
-                says = says || runs[j]->log().contains(said.toLocal8Bit());
-            EXPECT_TRUE(says) << runs[k]->describe() << " and the next: " << said.toStdString();
-        }
     }
 
     // Each run ended by itself with the whole map, or none and a line
@@ -371,9 +361,8 @@ TEST_F(AllocationFailure, InTheGuiThreadsBatchCommands)
 // unwound through Qt), libtiff's list of a frame's tag values and its
 // fields of the EXIF directory (after which the frame was read on and the
 // program crashed), the listing of a load pattern's folder (read as a
-// folder without files, the map then made without I0), the compiling of its
-// pattern and the matching of a name (either left a frame out with no word,
-// and the map was another).
+// folder without files, the map then made without I0). The listing's
+// filters are matched without allocating: pcre2 has no part in it.
 TEST_F(AllocationFailure, OfOneSize)
 {
     failSized("QThread", 144, {1, 2, 3});
@@ -382,12 +371,6 @@ TEST_F(AllocationFailure, OfOneSize)
     failSized("Thread (pooled)", 24, {1, 2, 3});
     failSized("Thread (pooled)", 648, {1, 2});
     failSized(QString(), 32816, {1, 2}, true);
-    // Of "*.tif" in pcre2: its compiled code, for I1 then I0; the data of
-    // a match, for the first name of I1 and of I0.
-    failSized(QString(), 178, {1, 2, 3}, false, "libpcre2-16",
-              "could not be listed (the pattern *.tif could not be compiled: ");
-    failSized(QString(), 112, {1, Frames + 1}, false, "libpcre2-16",
-              "could not be matched with the pattern *.tif (memory short)): the load is cut short");
 }
 
 #endif

@@ -94,7 +94,7 @@ TEST_F(BodyExecImage, LoadsByListAndByPattern)
     ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + dir + " *.none", 4));
     EXPECT_TRUE(body.i1Stack().isEmpty());
     // The names are glued to the folder's, and each is said as a file that can
-    // not be opened; so is a link that leads nowhere.
+    // not be opened; a link that leads nowhere is no file and not listed.
     ASSERT_TRUE(QFile::link(files.path("nowhere.tif"), files.path("d/c_8970_0000.tif")));
     {
         DebugCapture glued;
@@ -102,7 +102,7 @@ TEST_F(BodyExecImage, LoadsByListAndByPattern)
         EXPECT_TRUE(body.i1Stack().isEmpty());
         const QStringList said = glued.messages().filter("Can not open");
         for (const char *name : {"a_8950_0000.tif", "B_8960_0000.tif", "c_8970_0000.tif"})
-            EXPECT_EQ(said.filter(files.path("d") + name + '"').size(), 1) << name;
+            EXPECT_EQ(said.filter(files.path("d") + name + '"').size(), name[0] == 'c' ? 0 : 1) << name;
         EXPECT_FALSE(glued.contains("matches"));
     }
     QFile::remove(files.path("d/c_8970_0000.tif"));
@@ -125,6 +125,45 @@ TEST_F(BodyExecImage, LoadsByListAndByPattern)
     ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + dir + " *.tif", 4));
     run("analyzer_exec_LCF");
     EXPECT_EQ(log.count(refused), said + 1);
+}
+
+// 26 frames with energies by calculation, beside a link that leads nowhere, a
+// link to a folder and a name of 80 parts that pcre2 gave up matching against
+// "*-*-*-*-*-*-*-*-*.tif": every frame loads at its own energy, nothing else
+// is listed and no line says the folder could not be listed.
+TEST_F(BodyExecImage, PatternLoadListsTheFramesAlone)
+{
+    QStringList names;
+    for (int k = 0; k < 26; k++)
+        names << files.write(QString("f/a_%1.tif").arg(k, 3, 10, QChar('0')),
+                             ImageFixtures::tiff(4, 3, QVector<quint16>(12, quint16(100 + k)), false, 0.1));
+    ASSERT_TRUE(QFile::link(files.path("nowhere.tif"), files.path("f/a_012_x.tif")));
+    ASSERT_TRUE(QFile::link(files.dir(), files.path("f/a_013_d.tif")));
+    files.writeText("f/" + QString("f-").repeated(79) + "f.dat", "1\n");
+    for (const char *line : {"eng_by_calc_i1 1", "eng_calc_even_in_eng_i1 1", "eng_calc_base_i1 7050",
+                             "eng_calc_delta_i1 8", "set_band_w 0", "set_band_h 0"})
+        run(line);
+    QVector<double> whole;
+    for (int k = 0; k < 26; k++)
+        whole << 7050 + 8 * k;
+    const QString dir = files.path("f") + "/";
+    for (const QString &filters : {QString("a_*.tif"), QString("a_*.tif *-*-*-*-*-*-*-*-*.tif")}) {
+        SCOPED_TRACE(filters.toStdString());
+        DebugCapture log;
+        ASSERT_TRUE(load("load_I1_files_of_pattern NEW " + dir + " " + filters, 4));
+        EXPECT_EQ(energies(body.i1Stack()), whole);
+        QStringList loaded;
+        for (const TiffData *f : body.i1Stack())
+            loaded << f->fileName;
+        EXPECT_TRUE(loaded == names) << loaded.join(' ').toStdString();
+        // The spectrum ends with the last frame at its energy.
+        run("move_position 1 1");
+        const Spectrum &raw = body.pointSpectrumView()->raw;
+        ASSERT_EQ(raw.count(), 26);
+        EXPECT_EQ(raw.points[25], QPointF(7250, 125));
+        EXPECT_FALSE(log.contains("Can not open"));
+        EXPECT_FALSE(log.contains("could not be"));
+    }
 }
 
 TEST_F(BodyExecImage, LoadWithoutFilesCompletesAtOnce)
