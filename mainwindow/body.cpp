@@ -1,5 +1,6 @@
 #include "mainwindow/body.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMetaType>
@@ -317,6 +318,8 @@ void Body::setupDataLoaders()
     connect(ui->SelectI0Files, &SelectDataFiles::filesSelected, this, &Body::readI0Files);
     connect(ui->SelectI1Files, &SelectDataFiles::clear, this, &Body::clearI1Files);
     connect(ui->SelectI0Files, &SelectDataFiles::clear, this, &Body::clearI0Files);
+    // Whether a cut-short I0 stack refuses the runs.
+    connect(ui->UseI0, &QCheckBox::toggled, this, [this] { dropStaleRefusals(); });
     // Each panel browses while its series is the shown one; a file is listed
     // just before its frame is stored.
     connect(ui->SelectI1Files, &SelectDataFiles::currentIndexChanged, this, [this](int i) {

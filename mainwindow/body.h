@@ -548,11 +548,22 @@ private:
     void noteRunFailures(const RunFailures &f);
     // Writes note (none when empty) where the summary of f goes.
     void noteRunLine(const RunFailures &f, const QString &note);
+    // The line beside the Analyze button of f's runs (the calibration
+    // window's for a calibration): shown (empty clears it), as it stands.
+    void showRunNote(const RunFailures &f, const QString &note);
+    QString runNoteOf(const RunFailures &f) const;
+    // A run of f's kind refused for the state of the stacks (why names it):
+    // why shows beside its button and is the reason of those of maps that
+    // hold no data, until the stacks leave that state.
+    void showStacksRefusal(RunFailures &f, const QString &why,
+                           const QVector<Analyzed2DRes *> &maps);
+    // The stacks changed: the lines of refusals for a state they have left
+    // go, and what those lines stood over shows again.
+    void dropStaleRefusals();
     // A run of f's kind refused for want of a whole stack (no I1 image, a
     // stack memory cut short) changes nothing: maps and fields stay as they
-    // were, and why is noted. Without I1 f stays too; for a stack cut short
-    // (also of every frame) f holds why as the reason of those of the run's
-    // maps that hold no data.
+    // were, and why is noted. For a stack cut short (also of every frame)
+    // why is the reason of those of the run's maps that hold no data.
     void keepMapsWithoutI1(RunFailures &f, const QVector<Analyzed2DRes *> &maps);
     // No run may read the stacks: no I1 image, or one memory cut short.
     bool stacksUnusable() const { return i1Frames.isEmpty() || !incompleteStack().isEmpty(); }

@@ -31,6 +31,14 @@ Analyzer::Run noteOf(Body::AreaRun kind)
     return kind == Body::AreaRun::Elems ? Analyzer::Run::Elems : Analyzer::Run::Fit;
 }
 
+// The analysis window's line of the runs whose failures f holds.
+Analyzer::Run runOf(const RunFailures *f, const RunFailures *elems, const RunFailures *ra)
+{
+    if (f == elems)
+        return Analyzer::Run::Elems;
+    return f == ra ? Analyzer::Run::Residual : Analyzer::Run::Fit;
+}
+
 // Debug lines of skipped blocks, dropped answers and notes written in one
 // run; the rest are counted and summed up at its end.
 const int LoggedPerRun = 3;
@@ -282,15 +290,44 @@ void Body::noteRunLine(const RunFailures &f, const QString &note)
     if (note.isEmpty())
         return;
     batchEditor->Log(note + "\n");
-    // Beside the button that started a run of f's kind.
+    showRunNote(f, note);
+}
+
+// Beside the button that starts a run of f's kind.
+void Body::showRunNote(const RunFailures &f, const QString &note)
+{
     if (&f == &calibFailures)
         calibCtrl->setRunNote(note);
-    else if (&f == &elemsFailures)
-        analyzer->setRunNote(Analyzer::Run::Elems, note);
-    else if (&f == &raFailures)
-        analyzer->setRunNote(Analyzer::Run::Residual, note);
     else
-        analyzer->setRunNote(Analyzer::Run::Fit, note);
+        analyzer->setRunNote(runOf(&f, &elemsFailures, &raFailures), note);
+}
+
+QString Body::runNoteOf(const RunFailures &f) const
+{
+    return &f == &calibFailures ? calibCtrl->runNote()
+                                : analyzer->runNote(runOf(&f, &elemsFailures, &raFailures));
+}
+
+void Body::showStacksRefusal(RunFailures &f, const QString &why,
+                             const QVector<Analyzed2DRes *> &maps)
+{
+    f.refuseForStacks(why, maps, runNoteOf(f));
+    showRunNote(f, why);
+}
+
+void Body::dropStaleRefusals()
+{
+    const QString now = runRefusal(QString());
+    for (RunFailures *f : {&fitFailures, &elemsFailures, &raFailures, &calibFailures}) {
+        const QString why = f->stacksRefusal();
+        if (why.isEmpty() || why == now)
+            continue;
+        const QString note = f->dropStacksRefusal();
+        // A line written since stays.
+        if (runNoteOf(*f) == why)
+            showRunNote(*f, note);
+    }
+    refreshSaveReason();
 }
 
 QString Body::runRefusal(const QString &problem) const
@@ -306,15 +343,8 @@ QString Body::runRefusal(const QString &problem) const
 void Body::keepMapsWithoutI1(RunFailures &f, const QVector<Analyzed2DRes *> &maps)
 {
     const QString why = runRefusal(QString());
-    if (!noI1Loaded()) {
-        f.start(0);
-        f.refuse(why);
-        for (const Analyzed2DRes *map : maps) {
-            if (map && !map->hasData())
-                f.leftEmpty(map);
-        }
-    }
-    noteRunLine(f, why);
+    batchEditor->Log(why + "\n");
+    showStacksRefusal(f, why, noI1Loaded() ? QVector<Analyzed2DRes *>() : maps);
 }
 
 bool Body::analysisAreaEmpty() const
@@ -377,8 +407,9 @@ QString Body::noDataReason(const Analyzed2DRes *map) const
     // A map cleared since (no size) keeps the reason of a run refused only.
     const bool sized = map->area.width > 0 && map->area.height > 0;
     for (const RunFailures *f : {&fitFailures, &elemsFailures, &raFailures, &calibFailures}) {
-        if (f->emptied(map) && (sized || f->refused()))
-            return f->summary();
+        const QString why = f->reasonFor(map, sized);
+        if (!why.isEmpty())
+            return why;
     }
     if (!sized)
         return QString();

@@ -120,7 +120,7 @@ void Body::feedAnalyzer(const XafsSpectrum &xs, const SuggestElm &suggest)
     if (!incomplete.isEmpty()) {
         pointSpectrumWaiting = false;
         if (analyzer) {
-            analyzer->setRunNote(Analyzer::Run::Fit, incomplete);
+            showStacksRefusal(fitFailures, incomplete, {});
             analyzer->showNoFit(true, true);
             analyzer->showNoElemsResults();
             analyzer->dropAnswersInFlight();

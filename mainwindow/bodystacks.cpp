@@ -255,6 +255,7 @@ void Body::logLeftOut(bool i1, int refused, int files)
     lack.line = line;
     pointFitRefusalLogged = false;
     showLoadNote();
+    dropStaleRefusals();
 }
 
 void Body::showLoadNote()
@@ -287,6 +288,7 @@ void Body::logUnlisted(EX_CMD_ID id, const QString &folder, const QString &why)
     lack.line = line;
     pointFitRefusalLogged = false;
     showLoadNote();
+    dropStaleRefusals();
 }
 
 QString Body::incompleteStack() const
@@ -317,6 +319,7 @@ void Body::finishedLoad(bool i1)
         if (XafsView *v = analyzer->spectrumView())
             v->followXRange = false;
     }
+    dropStaleRefusals();
     const QVector<TiffData *> &frames = i1 ? i1Frames : i0Frames;
     if (frames.isEmpty())
         return;
@@ -353,6 +356,7 @@ void Body::clearI1Files()
     i1DarkMeans.clear();
     i1Lack = StackLack();
     showLoadNote();
+    dropStaleRefusals();
     // Frames of the jobs asked for so far no longer belong to the stack.
     const quint64 g = ++i1Generation;
     LoadTiff *loader = i1Loader;
@@ -371,6 +375,7 @@ void Body::clearI0Files()
     i0DarkMeans.clear();
     i0Lack = StackLack();
     showLoadNote();
+    dropStaleRefusals();
     const quint64 g = ++i0Generation;
     LoadTiff *loader = i0Loader;
     QMetaObject::invokeMethod(

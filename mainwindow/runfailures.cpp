@@ -9,6 +9,7 @@ void RunFailures::start(int boxes)
     reasons.clear();
     emptiedMaps.clear();
     refusal.clear();
+    dropStacksRefusal();
     total = boxes;
     count = 0;
     std::fill(std::begin(partCounts), std::end(partCounts), 0);
@@ -66,12 +67,45 @@ void RunFailures::empty(Analyzed2DRes *map, const AnalyzeCond &area)
 
 void RunFailures::leftEmpty(const Analyzed2DRes *map)
 {
-    if (map && !emptied(map))
+    if (map && !holds(emptiedMaps, map))
         emptiedMaps.append(map);
 }
 
-bool RunFailures::emptied(const Analyzed2DRes *map) const
+bool RunFailures::holds(const Maps &maps, const Analyzed2DRes *map)
 {
-    return map && std::any_of(emptiedMaps.cbegin(), emptiedMaps.cend(),
+    return map && std::any_of(maps.cbegin(), maps.cend(),
                               [map](const QPointer<const Analyzed2DRes> &p) { return p == map; });
+}
+
+QString RunFailures::reasonFor(const Analyzed2DRes *map, bool sized) const
+{
+    if (holds(stacks.maps, map))
+        return stacks.why;
+    if (holds(emptiedMaps, map) && (sized || !refusal.isEmpty()))
+        return summary();
+    return QString();
+}
+
+void RunFailures::refuseForStacks(const QString &why, const QVector<Analyzed2DRes *> &maps,
+                                  const QString &note)
+{
+    // The note of before the first refusal is what shows again.
+    if (stacks.why.isEmpty())
+        stacks.note = note;
+    else if (stacks.why != why)
+        stacks.maps.clear();
+    stacks.why = why;
+    for (const Analyzed2DRes *map : maps) {
+        if (map && !map->hasData() && !holds(stacks.maps, map))
+            stacks.maps.append(map);
+    }
+}
+
+QString RunFailures::dropStacksRefusal()
+{
+    const QString note = stacks.note;
+    stacks.why.clear();
+    stacks.maps.clear();
+    stacks.note.clear();
+    return note;
 }

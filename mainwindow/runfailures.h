@@ -13,7 +13,9 @@
 // The boxes of one area run that gave no result, counted by reason, and the
 // maps the run left without data because none of its boxes gave one. A
 // reason stays the untranslated literal until the summary is made. A box may
-// miss some parts of its values only (the run's parts, a bit each).
+// miss some parts of its values only (the run's parts, a bit each). A run
+// refused for the state of the stacks stands over the last run until the
+// stacks leave that state.
 class RunFailures
 {
     Q_DECLARE_TR_FUNCTIONS(RunFailures)
@@ -43,8 +45,23 @@ public:
     void empty(Analyzed2DRes *map, const AnalyzeCond &area);
     // Marks map (null: none) as left without data by this run, as it is.
     void leftEmpty(const Analyzed2DRes *map);
-    bool emptied(const Analyzed2DRes *map) const;
-    bool refused() const { return !refusal.isEmpty(); }
+    // Why map holds no data by this record: the stacks' refusal for a map
+    // it found so, else the summary for a map the run left so (one cleared
+    // since, not sized, only after a refused run); empty otherwise.
+    QString reasonFor(const Analyzed2DRes *map, bool sized) const;
+
+    // A run refused for the state of the stacks, why naming that state: why
+    // is the reason of those of maps that hold no data now until it is
+    // dropped, and note is the line it replaced beside the run's button.
+    // Another such refusal keeps the first note, and in the same state adds
+    // its maps; start() drops it.
+    void refuseForStacks(const QString &why, const QVector<Analyzed2DRes *> &maps,
+                         const QString &note);
+    // The line of that refusal; empty when none stands.
+    const QString &stacksRefusal() const { return stacks.why; }
+    // Drops the refusal: the last run's reasons stand again. Returns the
+    // note it replaced.
+    QString dropStacksRefusal();
 
 private:
     static constexpr int Parts = 8;
@@ -54,8 +71,16 @@ private:
         const char *text;
         int count;
     };
+    using Maps = QVector<QPointer<const Analyzed2DRes>>;   // null once deleted
+    static bool holds(const Maps &maps, const Analyzed2DRes *map);
     QVector<Reason> reasons;   // in the order first seen
-    QVector<QPointer<const Analyzed2DRes>> emptiedMaps;   // null once deleted
+    Maps emptiedMaps;
+    struct
+    {
+        QString why;
+        Maps maps;
+        QString note;
+    } stacks;
     QString refusal;
     int total = 0;
     int count = 0;

@@ -646,11 +646,21 @@ void Analyzer::setElemsProgress(double perCent)
     ui->ElemsProgress->setText(QString::asprintf("%5.2f", perCent));
 }
 
+QLabel *Analyzer::runNoteLabel(Run run) const
+{
+    return run == Run::Elems      ? ui->ElemsRunNote
+           : run == Run::Residual ? ui->RARunNote
+                                  : ui->RunNote;
+}
+
+QString Analyzer::runNote(Run run) const
+{
+    return runNoteLabel(run)->text();
+}
+
 void Analyzer::setRunNote(Run run, const QString &note)
 {
-    QLabel *label = run == Run::Elems    ? ui->ElemsRunNote
-                    : run == Run::Residual ? ui->RARunNote
-                                           : ui->RunNote;
+    QLabel *label = runNoteLabel(run);
     const bool appears = label->text().isEmpty() && !note.isEmpty();
     label->setText(note);
     label->setToolTip(note);

@@ -22,6 +22,7 @@ class ColorBar;
 class EMPHeader;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QThread;
 class SumUpCtrl;
@@ -102,6 +103,8 @@ public:
     bool dispOnTime() const;                  // DispOnTime
     bool elemsDispOnTime() const;             // ElemsDispOnTime
     bool stepComparisonChosen() const;        // DEdgeCWStep
+    // The note beside the Analyze button of run, as shown.
+    QString runNote(Run run) const;
 
     SuggestElm suggest;
     QVector<LCFReference *> refs;
@@ -220,6 +223,7 @@ private slots:
     void scalePolicyChanged(bool f);
 
 private:
+    QLabel *runNoteLabel(Run run) const;
     // Wires FixedScale and the four scale edits (from the constructor).
     void setupScales();
     // The maps the fixed scales apply to, in the order they are regenerated:

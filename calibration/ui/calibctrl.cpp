@@ -270,6 +270,11 @@ void CalibCtrl::setRunNote(const QString &note)
     ui->RunNote->setToolTip(note);
 }
 
+QString CalibCtrl::runNote() const
+{
+    return ui->RunNote->text();
+}
+
 // No number for a value that is none (no block gave a shift).
 static QString statText(double v)
 {

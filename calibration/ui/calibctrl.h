@@ -62,6 +62,8 @@ public:
     EShiftMapDialog *loadMapDialog() const;
 
     void setInnerPCtrlVisible(bool visible);
+    // The note below Exec Calib., as shown.
+    QString runNote() const;
 
 signals:
     void newStdFileLoaded();

@@ -119,8 +119,8 @@ TEST(ProgramLimits, ASmallPairMapsWholeUnderLimits)
 // data limit is cut short by each load, which says so once; cleared and
 // loaded again it leaves out as many again. The run and the calibration refuse
 // the stack with one line naming it and memory, and nothing is saved: the
-// saves of their maps, which hold no data, give that line as the reason. So
-// it is when the loads leave every frame out.
+// saves of their maps, which hold no data, give that line as the reason
+// until the stack is cleared. So it is when the loads leave every frame out.
 TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
 {
     SKIP_IN_SANITIZER_BUILDS();
@@ -139,7 +139,9 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
                                                                  "load_I1_files_of_pattern NEW i1/ *.tif\n")
                                                              .repeated(2)
                                                          + "analyzer_exec_LCF\n")
-                                .replace(":echo", "calib_exec\ncalib_save_map out" + k + "/shift.emp\n:echo"));
+                                .replace(":echo", "calib_exec\ncalib_save_map out" + k + "/shift.emp\n"
+                                                  "clear_I1_files\nsave_data out" + k + "/cleared.dat\n"
+                                                  "calib_save_map out" + k + "/cleared.emp\n:echo"));
             QDir(files.dir()).mkpath("out" + k);
             limited(runs, program, files.dir(), "run" + k + ".bat", RLIMIT_DATA, limit);
         }
@@ -171,6 +173,9 @@ TEST(ProgramLimits, AStackCutShortIsNoStackToAnalyse)
         EXPECT_EQ(log.count("\"Calibration: " + incomplete + "; nothing is calibrated\""), 1);
         EXPECT_EQ(log.count("saveData: nothing is saved: " + incomplete + "\n"), 1);
         EXPECT_EQ(log.count("saveEMap: nothing is saved: " + incomplete + "\n"), 1);
+        // Once the stack is cleared the saves say why as of no run made.
+        EXPECT_EQ(log.count("saveData: nothing is saved: The map has no data yet: run its analysis.\n"), 1);
+        EXPECT_EQ(log.count("saveEMap: nothing is saved: No energy-shift map: calibrate or load one.\n"), 1);
         EXPECT_FALSE(log.contains("No I1 image is loaded"));
         EXPECT_TRUE(QDir(files.path(QString("out%1").arg(k))).entryList(QDir::Files).isEmpty());
     }

@@ -180,12 +180,12 @@ TEST(ExecNoFit, RefusalShowsBesideThePressedButton)
     const QString frame = files.write("i1.tif", ImageFixtures::tiff(W, H, QVector<quint16>(W * H, 9)));
     ASSERT_TRUE(batch.runs({"load_I1_files NEW " + frame}));
     const QString lacks = "The I1 stack is incomplete: 1 of 1 images were left out (memory)";
-    // The point spectrum's fit was refused so at the load's end.
+    // The point spectrum's fit was refused so at the load's end; the lines
+    // of no I1 image went with the load.
     for (int k = 0; k < 3; k++) {
         QTest::mouseClick(an->findChild<QPushButton *>(buttons[k]), Qt::LeftButton);
         for (int j = 0; j < 3; j++)
-            EXPECT_EQ(an->findChild<QLabel *>(notes[j])->text(),
-                      j <= k || j == 1 ? lacks : "No I1 image is loaded")
+            EXPECT_EQ(an->findChild<QLabel *>(notes[j])->text(), j <= k || j == 1 ? lacks : "")
                 << buttons[k] << " " << notes[j];
     }
 }
@@ -228,6 +228,10 @@ TEST(ExecNoFit, StackCutShortLeavesNoFitNumbers)
     ASSERT_TRUE(waitFor([&] { return an->lastFitAnswer().id == asked; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fitNumbers(), 0);
+    // Without I0 the stack is whole: its line goes, and the point is fitted.
+    ASSERT_TRUE(batch.runs({"Use_I0 0", "move_position 3 2"}));
+    EXPECT_EQ(an->findChild<QLabel *>("RunNote")->text().toStdString(), "");
+    EXPECT_TRUE(waitFor([&] { return fitNumbers() == 5; }));
 }
 
 // A plain click on the image leaves an area of no size: the runs then
@@ -420,5 +424,65 @@ TEST(ExecNoFit, CorrelationThresholdWritesNoEmptiedMap)
     EXPECT_EQ(batch.log().count("nothing is saved: " + why), 2) << batch.log().toStdString();
     EXPECT_EQ(QDir(files.dir()).entryList({"off*"}, QDir::Files).size(), 0);
 }
+
+// The lines of a stack cut short (beside each Analyze button and Exec
+// Calib., and the saves' reasons) go once it is cleared (0; 2 in Japanese)
+// or a NEW load replaces it (1): those of before stand again.
+class CutShortStack : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CutShortStack, ItsLinesGoWithIt)
+{
+    QTranslator own;
+    const std::shared_ptr<void> english(nullptr, [&own](void *) {
+        QCoreApplication::removeTranslator(&own);
+        qDeleteAll(qApp->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly));
+    });
+    ASSERT_TRUE(GetParam() != 2 || installTranslation(&own));
+    const auto tr = [](const char *text) { return QCoreApplication::translate("Body", text); };
+    Body body;
+    TestFiles files;
+    BatchWindow batch(body.batchCtrl());
+    const auto notes = [&] {
+        QStringList lines;
+        for (const char *name : {"RunNote", "ElemsRunNote", "RARunNote"})
+            lines << body.analysisWindow()->findChild<QLabel *>(name)->text();
+        return (lines << body.calibrationWindow()->findChild<QLabel *>("RunNote")->text()).join('|');
+    };
+    // What the saves of row 0's map and of the energy-shift map log.
+    const auto saves = [&] {
+        const int from = batch.log().size();
+        EXPECT_TRUE(batch.runs({"save_data " + files.path("x.dat"), "calib_save_map " + files.path("x.emp")}));
+        return batch.log().mid(from).split('\n').filter("nothing is saved: ").join('|');
+    };
+    ASSERT_NO_FATAL_FAILURE(loadMix(body, batch, files, {"saveDataCfg_save_as_text", "analyzer_select_image 0"}));
+    ASSERT_TRUE(batch.runs({"select_region 40 0 44 4", "analyzer_exec_LCF"}));
+    LoadTiff *i1 = body.i1LoadWorker();
+    const auto memory = [i1](qint64 bytes) {
+        QMetaObject::invokeMethod(i1, [i1, bytes] { i1->setMemoryLimit(bytes); }, Qt::BlockingQueuedConnection);
+    };
+    memory(1);
+    const QString load = "load_I1_files NEW " + files.write("i1.tif", ImageFixtures::tiff(W, H, QVector<quint16>(W * H, 9)));
+    ASSERT_TRUE(batch.runs({load, execs[0], execs[1], execs[2], execs[3]}));
+    const QString lacks = tr("The %1 stack is incomplete: %2 of %3 images were left out (memory)").arg("I1", "1", "1");
+    EXPECT_EQ(notes(), QString("%1|%1|%1|%1").arg(lacks));
+    EXPECT_EQ(saves(), QString("saveData: nothing is saved: %1|saveEMap: nothing is saved: %1").arg(lacks));
+    body.show();
+    body.findChild<QPushButton *>("SaveData")->click();
+    memory(0);
+    ASSERT_TRUE(batch.runs({GetParam() == 1 ? load : "clear_I1_files"}));
+    const QString off = tr("The analysis area lies outside the image");
+    EXPECT_EQ(notes(), off + "|||");
+    EXPECT_EQ(body.findChild<QLabel *>("SaveReason")->text(), off);
+    EXPECT_EQ(saves(), "saveData: nothing is saved: " + off + "|saveEMap: nothing is saved: "
+                           + tr("No energy-shift map: calibrate or load one."));
+    // A whole stack's map: the line of its run, the others' as they were.
+    ASSERT_TRUE(batch.runs({load, "select_region 0 0 6 4", "analyzer_exec_elems"}));
+    const QString all = QCoreApplication::translate("RunFailures", "%1 of %2 boxes had no fit: %3");
+    EXPECT_EQ(notes(), off + "|" + all.arg("24", "24", tr("Element Analysis not chosen")) + "||");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CutShortStack, ::testing::Range(0, 3));
 
 } // namespace
