@@ -3,9 +3,11 @@
 #include "core/globals.h"
 
 #include "core/linalg.h"
+#include "core/wildcardmatch.h"
 #include "core/spectrum.h"
 #include "core/xafsspectrum.h"
 
+#include <QDir>
 #include <cmath>
 
 namespace {
@@ -78,6 +80,26 @@ void BM_LinAlgSolve12(benchmark::State &state)
     la.deleteMatrix(n, a);
 }
 BENCHMARK(BM_LinAlgSolve12);
+
+// A pattern load's filters against one name of 80 parts that none matches:
+// Qt's regular expressions (as the listing matched before) and the program's
+// own matcher.
+const QStringList LoadFilters = {"a_*.tif", "*-*-*-*-*-*-*-*-*.tif"};
+const QString LongName = QString("f-").repeated(79) + "f.dat";
+
+void BM_FilterLongNameQDir(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QDir::match(LoadFilters, LongName));
+}
+BENCHMARK(BM_FilterLongNameQDir)->Unit(benchmark::kMicrosecond);
+
+void BM_FilterLongNameOwn(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WildcardMatch::matches(LoadFilters, LongName));
+}
+BENCHMARK(BM_FilterLongNameOwn)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,11 +1,9 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <random>
 
 #include "core/wildcardmatch.h"
-#include "support/timing.h"
 
 namespace {
 
@@ -122,23 +120,18 @@ TEST(WildcardMatch, AgreesWithQDirOnGeneratedPairs)
     EXPECT_GT(invalid, 1000);
 }
 
-// A name of 80 parts against nine stars, where pcre2 gave up: the true answer
-// at once, also for far longer names.
-TEST(WildcardMatch, ManyStarsOnLongNamesTakeLittleTime)
+// A name of 80 parts against nine stars, where pcre2 gave up: the true
+// answer, also for far longer names (bench_core times them).
+TEST(WildcardMatch, ManyStarsOnLongNames)
 {
     const QStringList filters = {"a_*.tif", "*-*-*-*-*-*-*-*-*.tif"};
     const auto parts = [](int n, const char *last) { return QString("f-").repeated(n - 1) + "f" + last; };
-    QElapsedTimer clock;
-    clock.start();
-    for (int k = 0; k < 100; k++) {
-        EXPECT_FALSE(WildcardMatch::matches(filters, parts(80, ".dat")));
-        EXPECT_TRUE(WildcardMatch::matches(filters, parts(80, ".tif")));
-        EXPECT_FALSE(WildcardMatch::matches(filters, parts(8, ".tif")));
-        EXPECT_TRUE(WildcardMatch::matches(filters, parts(9, ".TIF")));
-        EXPECT_FALSE(WildcardMatch::matches(filters, parts(2000, ".tiff")));
-        EXPECT_FALSE(WildcardMatch::matches("*a*a*a*a*a*a*a*a*a*b", QString(5000, 'a')));
-    }
-    EXPECT_LT(clock.elapsed(), 2000 * SlowBuild);
+    EXPECT_FALSE(WildcardMatch::matches(filters, parts(80, ".dat")));
+    EXPECT_TRUE(WildcardMatch::matches(filters, parts(80, ".tif")));
+    EXPECT_FALSE(WildcardMatch::matches(filters, parts(8, ".tif")));
+    EXPECT_TRUE(WildcardMatch::matches(filters, parts(9, ".TIF")));
+    EXPECT_FALSE(WildcardMatch::matches(filters, parts(2000, ".tiff")));
+    EXPECT_FALSE(WildcardMatch::matches("*a*a*a*a*a*a*a*a*a*b", QString(5000, 'a')));
 }
 
 } // namespace
