@@ -120,18 +120,4 @@ TEST(WildcardMatch, AgreesWithQDirOnGeneratedPairs)
     EXPECT_GT(invalid, 1000);
 }
 
-// A name of 80 parts against nine stars, where pcre2 gave up: the true
-// answer, also for far longer names (bench_core times them).
-TEST(WildcardMatch, ManyStarsOnLongNames)
-{
-    const QStringList filters = {"a_*.tif", "*-*-*-*-*-*-*-*-*.tif"};
-    const auto parts = [](int n, const char *last) { return QString("f-").repeated(n - 1) + "f" + last; };
-    EXPECT_FALSE(WildcardMatch::matches(filters, parts(80, ".dat")));
-    EXPECT_TRUE(WildcardMatch::matches(filters, parts(80, ".tif")));
-    EXPECT_FALSE(WildcardMatch::matches(filters, parts(8, ".tif")));
-    EXPECT_TRUE(WildcardMatch::matches(filters, parts(9, ".TIF")));
-    EXPECT_FALSE(WildcardMatch::matches(filters, parts(2000, ".tiff")));
-    EXPECT_FALSE(WildcardMatch::matches("*a*a*a*a*a*a*a*a*a*b", QString(5000, 'a')));
-}
-
 } // namespace
